@@ -1,0 +1,31 @@
+// The console: standard output for progress texts and messages, standard error for stop texts
+// and the I/O layer's own reports.
+#pragma once
+
+#include <string_view>
+
+namespace wenlo::io {
+
+// Names the program in the I/O layer's reports ("lump: OUTPUT03.SUP: ..."); "wenloutil" until set.
+void set_program_name(std::string_view name);
+std::string_view program_name();
+
+// Writes the text to standard output as it stands and flushes it.
+void write_standard_output(std::string_view text);
+
+// Shows a progress text: a carriage return, then the text, no line end, flushed at once. A later
+// text overwrites it on the same console line.
+void show_progress(std::string_view text);
+
+// Blanks the progress line: a carriage return and 20 blanks, no line end. On a terminal the
+// cursor then goes back to the start of the line, so that nothing is left standing after it.
+void clear_progress();
+
+// Writes one line to standard error. On a terminal a progress text still standing is ended
+// first, so that the line is not glued to it; elsewhere the bytes are exactly the line's.
+void write_error_line(std::string_view text);
+
+// Writes "<program>: <file>: <reason>" to standard error and ends the process with status 2.
+[[noreturn]] void exit_with_report(std::string_view file, std::string_view reason);
+
+}  // namespace wenlo::io

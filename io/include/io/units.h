@@ -1,0 +1,72 @@
+// Units: the numbers by which files are named while they are open. A unit is free when no file
+// is open on it; numbers from 0 to MaxUnit are accepted.
+//
+// Every operation comes in two forms. The one that returns a Status hands the outcome to its
+// caller (Success, EndOfFile, BadRecord, or a positive system error number). The `_or_exit` form
+// takes no status: on failure it writes "<program>: <file>: <reason>" to standard error and ends
+// the process with status 2, after removing any temporary file of the unit.
+//
+// Text records are lines read through one reusable buffer per unit: LF and CRLF line ends are both
+// accepted, the CR is not part of the line, and a last line without a line end is still a line.
+// Written lines end in LF on POSIX systems and in CR LF on Windows.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace wenlo::io {
+
+using Status = std::int32_t;
+inline constexpr Status Success = 0;
+inline constexpr Status EndOfFile = -1;
+// A record that was read but whose fields cannot be read (used by the record readers).
+inline constexpr Status BadRecord = -2;
+
+inline constexpr std::int32_t MaxUnit = 9998;
+
+enum class FileAccess { TextRecords, ByteStream };
+enum class CloseMode { Keep, Delete };
+
+bool unit_in_use(std::int32_t unit);
+bool file_exists(std::string_view name);
+
+// The name the unit's file was opened with; empty when the unit is free.
+std::string_view unit_file_name(std::int32_t unit);
+
+// A one-line description of a status, as used in messages ("end of file", the system's text).
+std::string status_text(Status status);
+
+// Opens an existing file for reading. A directory does not count as a file.
+Status open_existing(std::int32_t unit, std::string_view name, FileAccess access);
+// Creates a new file, one that must not exist yet, for writing.
+Status open_new(std::int32_t unit, std::string_view name, FileAccess access);
+// Opens `name` for writing through a temporary file beside it. Closing with CloseMode::Keep makes
+// sure every byte reached the disk and then puts the temporary in place of `name` in one step;
+// any failure, or CloseMode::Delete, removes the temporary and leaves an older `name` as it was.
+Status open_replacing(std::int32_t unit, std::string_view name);
+
+// Closes the unit, keeping or deleting its file. Closing a free unit does nothing.
+Status close(std::int32_t unit, CloseMode mode = CloseMode::Keep);
+
+// Reads the next line; the view stays valid until the next operation on the unit.
+Status read_line(std::int32_t unit, std::string_view& line);
+// Reads one byte of a byte-stream file.
+Status read_byte(std::int32_t unit, unsigned char& byte);
+
+Status write_line(std::int32_t unit, std::string_view line);
+Status write_bytes(std::int32_t unit, std::span<const unsigned char> bytes);
+
+void open_existing_or_exit(std::int32_t unit, std::string_view name, FileAccess access);
+void open_new_or_exit(std::int32_t unit, std::string_view name, FileAccess access);
+void open_replacing_or_exit(std::int32_t unit, std::string_view name);
+void close_or_exit(std::int32_t unit, CloseMode mode = CloseMode::Keep);
+std::string_view read_line_or_exit(std::int32_t unit);
+void write_line_or_exit(std::int32_t unit, std::string_view line);
+
+// Ends the process with the I/O layer's report for a failed operation on the unit: the file's
+// name and the status's description. The unit is closed first (a temporary file is removed).
+[[noreturn]] void exit_with_unit_report(std::int32_t unit, Status status);
+
+}  // namespace wenlo::io

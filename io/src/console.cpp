@@ -1,0 +1,76 @@
+#include "io/console.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#define WENLO_ISATTY _isatty
+#define WENLO_FILENO _fileno
+#else
+#include <unistd.h>
+#define WENLO_ISATTY isatty
+#define WENLO_FILENO fileno
+#endif
+
+namespace wenlo::io {
+namespace {
+
+std::string& program_name_storage() {
+  static std::string name = "wenloutil";
+  return name;
+}
+
+// True while a progress text stands on the console line without a line end.
+bool progress_pending = false;
+
+bool standard_output_is_terminal() { return WENLO_ISATTY(WENLO_FILENO(stdout)) != 0; }
+
+void write_all(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+void set_program_name(std::string_view name) { program_name_storage().assign(name); }
+
+std::string_view program_name() { return program_name_storage(); }
+
+void write_standard_output(std::string_view text) { write_all(stdout, text); }
+
+void show_progress(std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + 1);
+  line += '\r';
+  line += text;
+  write_all(stdout, line);
+  progress_pending = true;
+}
+
+void clear_progress() {
+  write_all(stdout, "\r                    ");
+  if (standard_output_is_terminal()) write_all(stdout, "\r");
+  progress_pending = false;
+}
+
+void write_error_line(std::string_view text) {
+  if (progress_pending && standard_output_is_terminal()) write_all(stdout, "\n");
+  progress_pending = false;
+  std::string line(text);
+  line += '\n';
+  write_all(stderr, line);
+}
+
+void exit_with_report(std::string_view file, std::string_view reason) {
+  std::string line(program_name());
+  line += ": ";
+  line += file;
+  line += ": ";
+  line += reason;
+  write_error_line(line);
+  std::exit(2);
+}
+
+}  // namespace wenlo::io

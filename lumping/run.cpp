@@ -1,0 +1,193 @@
+#include "run.h"
+
+#include <array>
+#include <string>
+
+#include "formats.h"
+#include "io/console.h"
+#include "wenloutil/calendar.h"
+
+namespace lumping {
+namespace {
+
+// The run holds one file open at a time, always on this unit.
+constexpr std::int32_t RunUnit = 10;
+
+// A stop ends the run at once; the text is empty while the run goes on.
+using StopText = std::string;
+
+struct RunState {
+  std::array<float, MaxSubbasins> subbasin_area{};
+  double total_area = 0.0;
+  // WeightedSum(c, k) of day index k = 1..MaxDays is weighted_sum[c][k - 1].
+  std::array<std::array<float, MaxDays>, ValueColumns> weighted_sum{};
+  std::int32_t start_seq = 0;
+  std::int32_t end_seq = 0;
+  std::int32_t reference_subbasin = 0;
+  // The current record's day sequence number. It carries over from record to record: a record
+  // dated in year 0 or earlier (a blank line) leaves it at the record before.
+  std::int32_t seqnum = 0;
+};
+
+// About 0.9 MB of daily sums, set up once for the run rather than on the stack.
+RunState state;
+
+void check_read_status(io::Status status) {
+  if (status > 0) io::exit_with_unit_report(RunUnit, status);
+}
+
+StopText area_pass() {
+  for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
+    const FileName name = subbasin_file_name(ParameterPrefix, subbasin);
+    if (io::open_existing(RunUnit, name.view(), io::FileAccess::TextRecords) != io::Success) {
+      continue;
+    }
+    float area = 0.0f;
+    const io::Status status = read_area(RunUnit, area);
+    io::close(RunUnit);
+    if (status != io::Success) return StopText(StopCouldNotReadArea);
+    state.subbasin_area[static_cast<std::size_t>(subbasin - 1)] = area;
+  }
+  return {};
+}
+
+StopText reference_pass() {
+  FileName name;
+  for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
+    name = subbasin_file_name(DailyPrefix, subbasin);
+    if (io::open_existing(RunUnit, name.view(), io::FileAccess::TextRecords) == io::Success) {
+      state.reference_subbasin = subbasin;
+      break;
+    }
+  }
+  if (state.reference_subbasin == 0) return StopText(StopNoDailyFiles);
+  skip_daily_header(RunUnit);
+  RecordDate date;
+  io::Status status = read_record_date(RunUnit, date);
+  check_read_status(status);
+  // Without a dated first record the range would rest on whatever dates were read before.
+  if (status != io::Success || date.year <= wenloutil::BaseYear) {
+    io::close(RunUnit);
+    return StopText(StopNoFirstRecord) + std::string(name.view());
+  }
+  wenloutil::datesequence(date.day, date.month, date.year, state.start_seq);
+  while (status == io::Success) {
+    wenloutil::datesequence(date.day, date.month, date.year, state.end_seq);
+    status = read_record_date(RunUnit, date);
+  }
+  check_read_status(status);
+  io::close(RunUnit);
+  return {};
+}
+
+void add_record(const DailyRecord& record, float area, std::int32_t day_index) {
+  const auto k = static_cast<std::size_t>(day_index - 1);
+  for (std::size_t column = 0; column < ValueColumns; ++column) {
+    float& sum = state.weighted_sum[column][k];
+    // Formed in double from the single-precision operands, rounded once when stored.
+    sum = static_cast<float>(static_cast<double>(sum) +
+                             static_cast<double>(area) * static_cast<double>(record.values[column]));
+  }
+}
+
+StopText lump_daily_file(std::int32_t subbasin, const FileName& name) {
+  const float area = state.subbasin_area[static_cast<std::size_t>(subbasin - 1)];
+  if (area < 0.0f) return StopText(StopMissingArea);
+  state.total_area += static_cast<double>(area);
+  skip_daily_header(RunUnit);
+  DailyRecord record;
+  io::Status status = read_daily_record(RunUnit, record);
+  check_read_status(status);
+  if (status != io::Success || record.date.year <= wenloutil::BaseYear) {
+    if (subbasin == state.reference_subbasin) {
+      return StopText(StopNoFirstRecord) + std::string(name.view());
+    }
+    return StopText(StopStartDateMismatch);
+  }
+  wenloutil::datesequence(record.date.day, record.date.month, record.date.year, state.seqnum);
+  if (state.seqnum != state.start_seq) return StopText(StopStartDateMismatch);
+  while (status == io::Success) {
+    wenloutil::datesequence(record.date.day, record.date.month, record.date.year, state.seqnum);
+    const std::int64_t day_index = std::int64_t{state.seqnum} - state.start_seq + 1;
+    if (day_index > MaxDays) return StopText(StopArrayDimension);
+    if (day_index < 1) return StopText(StopBeforeStartDate) + std::string(name.view());
+    add_record(record, area, static_cast<std::int32_t>(day_index));
+    status = read_daily_record(RunUnit, record);
+  }
+  check_read_status(status);
+  if (state.seqnum != state.end_seq) return StopText(StopEndDateMismatch);
+  return {};
+}
+
+StopText lumping_pass() {
+  state.total_area = 0.0;
+  for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
+    const FileName name = subbasin_file_name(DailyPrefix, subbasin);
+    std::array<char, 32> progress{};
+    const std::string_view reading = "Reading ";
+    reading.copy(progress.data(), reading.size());
+    name.view().copy(progress.data() + reading.size(), name.length);
+    io::show_progress({progress.data(), reading.size() + name.length});
+    if (io::open_existing(RunUnit, name.view(), io::FileAccess::TextRecords) != io::Success) {
+      continue;
+    }
+    StopText stop = lump_daily_file(subbasin, name);
+    io::close(RunUnit);
+    if (!stop.empty()) return stop;
+  }
+  return {};
+}
+
+// Checks that the writing pass can complete before anything is written.
+StopText check_before_writing() {
+  if (state.total_area == 0.0) return StopText(StopTotalAreaZero);
+  if (std::int64_t{state.end_seq} - state.start_seq + 1 > MaxDays) {
+    return StopText(StopArrayDimension);
+  }
+  return {};
+}
+
+void writing_pass() {
+  io::show_progress("Writing OUTPUTDM.SUP");
+  // The lumped file is written beside the old one and takes its place only when complete.
+  io::open_replacing_or_exit(RunUnit, LumpedFileName);
+  for (const std::string_view line : LumpedHeader) io::write_line_or_exit(RunUnit, line);
+  const std::int64_t days = std::int64_t{state.end_seq} - state.start_seq + 1;
+  if (days > 0) {
+    const double reciprocal = 1.0 / state.total_area;
+    DailyRecord record;
+    std::array<char, RecordLength> line;
+    for (std::int64_t k = 1; k <= days; ++k) {
+      const auto seqnum = static_cast<std::int32_t>(state.start_seq + k - 1);
+      wenloutil::sequencedate(record.date.day, record.date.month, record.date.year, seqnum);
+      for (std::size_t column = 0; column < ValueColumns; ++column) {
+        record.values[column] = static_cast<float>(
+            static_cast<double>(state.weighted_sum[column][static_cast<std::size_t>(k - 1)]) *
+            reciprocal);
+      }
+      format_daily_record(record, line);
+      io::write_line_or_exit(RunUnit, {line.data(), line.size()});
+    }
+  }
+  io::close_or_exit(RunUnit);
+  io::clear_progress();
+}
+
+}  // namespace
+
+int run_lumping() {
+  state.subbasin_area.fill(MissingArea);
+  for (auto& column : state.weighted_sum) column.fill(0.0f);
+  StopText stop = area_pass();
+  if (stop.empty()) stop = reference_pass();
+  if (stop.empty()) stop = lumping_pass();
+  if (stop.empty()) stop = check_before_writing();
+  if (!stop.empty()) {
+    io::write_error_line(stop);
+    return ExitStopped;
+  }
+  writing_pass();
+  return ExitNormal;
+}
+
+}  // namespace lumping

@@ -1,0 +1,36 @@
+// The lumping run: the area-weighted basin-wide daily series of up to 22 sub-basins, read from the
+// files of the current directory and written to OUTPUTDM.SUP.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace lumping {
+
+inline constexpr std::int32_t MaxSubbasins = 22;
+inline constexpr std::int32_t MaxDays = 36525;
+inline constexpr float MissingArea = -9999.0f;
+
+// The stop texts, each written alone as one line on standard error.
+inline constexpr std::string_view StopCouldNotReadArea = "Could not read area !";
+inline constexpr std::string_view StopNoDailyFiles = "No valid OUTPUTxx files present";
+inline constexpr std::string_view StopMissingArea = "Missing area (parameter file)";
+inline constexpr std::string_view StopStartDateMismatch = "Mismatch in start date";
+inline constexpr std::string_view StopArrayDimension = "Insufficient array dimension";
+inline constexpr std::string_view StopEndDateMismatch = "Mismatch in end date";
+inline constexpr std::string_view StopTotalAreaZero =
+    "Total area of the lumped sub-basins is zero";
+// Followed by the daily file's name.
+inline constexpr std::string_view StopNoFirstRecord = "No valid first daily record in ";
+inline constexpr std::string_view StopBeforeStartDate = "Record before the start date in ";
+
+// Exit statuses: a normal end, a stop text, and a report of the I/O layer (which ends the process
+// itself).
+inline constexpr int ExitNormal = 0;
+inline constexpr int ExitStopped = 1;
+inline constexpr int ExitInputOutputFailure = 2;
+
+// Runs the whole lumping in the current directory and returns the exit status.
+int run_lumping();
+
+}  // namespace lumping

@@ -1,0 +1,21 @@
+// In a fresh process the saved results start at 0 and false, and the message starts out blank.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "errorprocess/errorprocess.h"
+#include "wenloutil/calendar.h"
+
+namespace {
+
+TEST(FreshProcess, SavedResultsStartAtZeroAndTheMessageIsBlank) {
+  EXPECT_EQ(errorprocess::ErrorLevel, 0);
+  EXPECT_TRUE(std::all_of(errorprocess::ErrorMessage.begin(), errorprocess::ErrorMessage.end(),
+                          [](char c) { return c == ' '; }));
+  EXPECT_EQ(wenloutil::daysinmonth(2, 0), 0);
+  EXPECT_EQ(errorprocess::ErrorLevel, 1);
+  EXPECT_EQ(wenloutil::juliandaytoseqnum(0, 1), 0);
+  EXPECT_FALSE(wenloutil::islastdayofmonth(0, 2, 0));
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// Helpers shared by the test programs: fresh temporary directories, whole-file reads and writes,
+// and running the real lump binary with its output captured.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+// A fresh empty directory, removed with its content when the object goes away.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+  void write(std::string_view name, std::string_view content) const;
+  std::string read(std::string_view name) const;
+  bool exists(std::string_view name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Makes `directory` the current directory for the life of the object.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::filesystem::path& directory);
+  ~CurrentDirectory();
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+void write_file(const std::filesystem::path& path, std::string_view content);
+std::string read_file(const std::filesystem::path& path);
+
+struct ProgramResult {
+  int exit_status = -1;  // the exit code, or -1 when the program did not exit normally
+  std::string standard_output;
+  std::string standard_error;
+};
+
+struct RunOptions {
+  // A limit on the size of files the program writes (RLIMIT_FSIZE), in bytes.
+  std::optional<long long> file_size_limit;
+};
+
+// Runs `program` with no arguments in `directory`, standard input empty, and waits for it.
+ProgramResult run_program(const std::string& program, const std::filesystem::path& directory,
+                          const RunOptions& options = {});
+
+}  // namespace testing_support

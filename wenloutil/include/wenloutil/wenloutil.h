@@ -1,0 +1,11 @@
+// The utility library of the model's programs: a calendar on day sequence numbers, quarter-months
+// and period counts, text and configuration-line parsing, rounding, file operations and a
+// registry of open units. Every routine reports through the error state of errorprocess.h.
+#pragma once
+
+#include "errorprocess/errorprocess.h"
+#include "wenloutil/calendar.h"
+#include "wenloutil/fileops.h"
+#include "wenloutil/quartermonths.h"
+#include "wenloutil/registry.h"
+#include "wenloutil/text.h"
