@@ -1,15 +1,21 @@
 // lump: lumps the daily output files of a basin's sub-basins into one basin-wide daily series.
 #include <csignal>
+#include <cstddef>
+#include <span>
 
+#include "command_line.h"
 #include "io/console.h"
-#include "run.h"
 
-int main() {
+int main(int argc, char** argv) {
 #ifdef SIGXFSZ
   // A write beyond the file-size limit must fail like any other write, so that the temporary
   // output is removed and the older OUTPUTDM.SUP stays; by default the signal would kill us.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   wenlo::io::set_program_name("lump");
-  return lumping::run_lumping();
+  // A program started with an empty argument vector has not even its own name in it.
+  const std::span<const char* const> arguments =
+      argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
+               : std::span<const char* const>();
+  return lumping::run_command_line(arguments);
 }

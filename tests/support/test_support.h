@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -50,12 +51,29 @@ struct ProgramResult {
 };
 
 struct RunOptions {
-  // A limit on the size of files the program writes (RLIMIT_FSIZE), in bytes.
+  // A limit on the size of files the program writes (RLIMIT_FSIZE), in bytes. Windows has no
+  // such limit: a test that needs one skips there (see FileSizeLimitAvailable).
   std::optional<long long> file_size_limit;
 };
+
+// Whether RunOptions::file_size_limit can be honoured on this platform.
+#ifdef _WIN32
+inline constexpr bool FileSizeLimitAvailable = false;
+#else
+inline constexpr bool FileSizeLimitAvailable = true;
+#endif
 
 // Runs `program` with no arguments in `directory`, standard input empty, and waits for it.
 ProgramResult run_program(const std::string& program, const std::filesystem::path& directory,
                           const RunOptions& options = {});
+
+// The same with the given arguments, each handed to the program as one argument exactly as it
+// stands (on Windows it is quoted for the command line so that the program's argv gets it back).
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::filesystem::path& directory, const RunOptions& options = {});
+
+// `text` with each LF as the platform writes a line end in text files and on the console:
+// unchanged on POSIX systems, CR LF on Windows. For comparing a program's output bytes.
+std::string native_lines(std::string_view text);
 
 }  // namespace testing_support

@@ -1,0 +1,116 @@
+// The command line of lump: --help and --version answer without running, every other argument
+// is a usage error, and no argument at all runs the lumping.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using testing_support::native_lines;
+using testing_support::ProgramResult;
+
+const std::string OldOutput = "an older OUTPUTDM.SUP\n";
+
+// A one-sub-basin basin that a run lumps without a stop, and an older output a run would replace.
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("Param01.SUP", "parameters\n        2.5\n");
+    dir.write("OUTPUT01.SUP",
+              "header 1\nheader 2\nheader 3\n"
+              "15112000 0.1000E+01 0.2000E+01 0.3000E+01 0.4000E+01 0.5000E+01 0.6000E+01\n");
+    dir.write("OUTPUTDM.SUP", OldOutput);
+  }
+
+  ProgramResult lump(const std::vector<std::string>& arguments) {
+    return testing_support::run_program(LUMP_BINARY, arguments, dir.path());
+  }
+
+  // Nothing was run: the older output is still there as it was and no temporary is left.
+  void expect_directory_untouched() {
+    EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              3);
+  }
+
+  testing_support::TemporaryDirectory dir;
+};
+
+TEST_F(CommandLine, HelpNamesTheFilesAndExitStatusesWithoutRunning) {
+  const ProgramResult result = lump({"--help"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_error, "");
+  const std::string& help = result.standard_output;
+  EXPECT_EQ(help.rfind(native_lines("Usage: lump [--help | --version]\n"), 0), 0u) << help;
+  const std::vector<std::string> parts = {"current directory",
+                                          "Param01.SUP",
+                                          "OUTPUT22.SUP",
+                                          "OUTPUTDM.SUP",
+                                          "--version",
+                                          native_lines("\n  0  "),
+                                          native_lines("\n  1  "),
+                                          native_lines("\n  2  ")};
+  for (const std::string& part : parts) {
+    EXPECT_NE(help.find(part), std::string::npos) << "missing: " << part;
+  }
+  // Every line ends as the platform ends lines (no bare LF on Windows).
+  std::string plain;
+  for (std::size_t i = 0; i < help.size(); ++i) {
+    if (!(help[i] == '\r' && i + 1 < help.size() && help[i + 1] == '\n')) plain += help[i];
+  }
+  EXPECT_EQ(native_lines(plain), help);
+  expect_directory_untouched();
+}
+
+TEST_F(CommandLine, VersionShowsTheProjectVersion) {
+  const ProgramResult result = lump({"--version"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_output, native_lines("lump (wenlo) " PROJECT_VERSION_TEXT "\n"));
+  EXPECT_EQ(result.standard_error, "");
+  expect_directory_untouched();
+}
+
+TEST_F(CommandLine, AnyOtherArgumentIsAUsageErrorNamingIt) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"-h"}, "-h"},
+      {{"--HELP"}, "--HELP"},
+      {{"help"}, "help"},
+      {{"--versions"}, "--versions"},
+      {{""}, ""},
+      {{"OUTPUT01.SUP"}, "OUTPUT01.SUP"},
+      {{"two words"}, "two words"},
+      {{"--help", "extra"}, "extra"},
+      {{"--version", "--help"}, "--help"},
+      {{"-x", "--help"}, "-x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    const ProgramResult result = lump(c.arguments);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.standard_error, native_lines("lump: unexpected argument '" + c.named +
+                                                  "'\nTry 'lump --help' for more information.\n"));
+    expect_directory_untouched();
+  }
+}
+
+TEST_F(CommandLine, NoArgumentRunsTheLumping) {
+  const ProgramResult result = lump({});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_error, "");
+  const std::string last_record =
+      native_lines("15112000 0.1000E+01 0.2000E+01 0.3000E+01 0.4000E+01 0.5000E+01 0.6000E+01\n");
+  const std::string lumped = dir.read("OUTPUTDM.SUP");
+  ASSERT_GE(lumped.size(), last_record.size());
+  EXPECT_EQ(lumped.substr(lumped.size() - last_record.size()), last_record);
+}
+
+}  // namespace
