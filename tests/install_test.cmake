@@ -46,7 +46,9 @@ endif()
 set(common_options -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
                    "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}")
 if(TOOLCHAIN_FILE)
-  list(APPEND common_options "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
+  # A cross build looks for libraries under its root paths only; the new prefix becomes one.
+  list(APPEND common_options "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}"
+                             "-DCMAKE_FIND_ROOT_PATH=${prefix}")
 endif()
 if(EXTRA_FLAGS)
   list(APPEND common_options "-DCMAKE_CXX_FLAGS=${EXTRA_FLAGS}"

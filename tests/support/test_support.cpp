@@ -179,28 +179,31 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
   append_quoted(command_line, program_path);
   for (const std::string& argument : arguments) append_quoted(command_line, widened(argument));
 
-  const Handle input(inheritable_file(L"NUL", GENERIC_READ, OPEN_EXISTING));
-  const Handle output(inheritable_file(paths.output.c_str(), GENERIC_WRITE, CREATE_ALWAYS));
-  const Handle error(inheritable_file(paths.error.c_str(), GENERIC_WRITE, CREATE_ALWAYS));
-  if (!input.valid() || !output.valid() || !error.valid()) {
-    throw std::runtime_error("cannot open the files for the program's standard streams");
-  }
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input.get();
-  startup.hStdOutput = output.get();
-  startup.hStdError = error.get();
-  PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(program_path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                        nullptr, directory.c_str(), &startup, &process)) {
-    throw std::runtime_error("cannot start " + program);
-  }
-  const Handle process_handle(process.hProcess);
-  const Handle thread_handle(process.hThread);
-  ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 0;
-  ::GetExitCodeProcess(process.hProcess, &exit_code);
+  {
+    // Our copies of the standard handles must be closed before the files are read and removed.
+    const Handle input(inheritable_file(L"NUL", GENERIC_READ, OPEN_EXISTING));
+    const Handle output(inheritable_file(paths.output.c_str(), GENERIC_WRITE, CREATE_ALWAYS));
+    const Handle error(inheritable_file(paths.error.c_str(), GENERIC_WRITE, CREATE_ALWAYS));
+    if (!input.valid() || !output.valid() || !error.valid()) {
+      throw std::runtime_error("cannot open the files for the program's standard streams");
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.get();
+    startup.hStdOutput = output.get();
+    startup.hStdError = error.get();
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(program_path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                          nullptr, directory.c_str(), &startup, &process)) {
+      throw std::runtime_error("cannot start " + program);
+    }
+    const Handle process_handle(process.hProcess);
+    const Handle thread_handle(process.hThread);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::GetExitCodeProcess(process.hProcess, &exit_code);
+  }
   // A process ended by an exception (access violation and the like) exits with its NTSTATUS,
   // whose top bits are set; that is no normal exit.
   const int exit_status =
