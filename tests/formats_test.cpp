@@ -30,7 +30,9 @@ TEST(Formats, AreaLine) {
   for (const Case& c : cases) {
     float area = -1.0f;
     EXPECT_EQ(parse_area(c.line, area), c.readable) << c.line;
-    if (c.readable) EXPECT_EQ(area, c.area) << c.line;
+    if (c.readable) {
+      EXPECT_EQ(area, c.area) << c.line;
+    }
   }
 }
 
