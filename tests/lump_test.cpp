@@ -169,6 +169,8 @@ struct StopCase {
   int progress_shown;  // how many "Reading" texts came before the stop
 };
 
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
 class LumpStop : public LumpRun, public ::testing::WithParamInterface<StopCase> {};
 
 std::string two_days(int first_day) {
