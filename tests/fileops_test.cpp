@@ -219,7 +219,8 @@ TEST_F(FileOpsTest, ReadErrorRemovesTheNewFileAndReportsTheReason) {
 }
 #endif
 
-// The writes run out of room under a file size limit, in a child process of the test.
+// The writes run out of room under a file size limit, in a child process of the test. The child
+// is a plain fork ("fast" death tests), so that it works in this test's directory.
 void limit_file_size(rlim_t bytes) {
   const rlimit limit{bytes, bytes};
   setrlimit(RLIMIT_FSIZE, &limit);
@@ -261,6 +262,7 @@ TEST_F(FileOpsTest, FailedCloseOfTheTargetEndsTheRunAndKeepsTheSource) {
 }
 
 TEST_F(FileOpsTest, UncreatableTargetEndsTheRunAndKeepsTheSource) {
+  GTEST_FLAG_SET(death_test_style, "fast");
   write({{"SOURCE.DAT", "source"}});
   EXPECT_EXIT(
       {

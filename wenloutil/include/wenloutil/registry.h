@@ -27,8 +27,9 @@ extern std::array<std::int32_t, MaxOpenUnits> OpenUnits;
 void clearfilesopen();
 
 // Enters the unit. A unit that is registered already is refused with "Unit nnnn was already
-// OPEN!" (the number right-aligned in 4 characters, "****" when it does not fit), and so is a
-// unit beyond the 20th; the registry is then unchanged and ErrorLevel is 1.
+// OPEN!" (the number right-aligned in 4 characters, "****" when it does not fit), a unit beyond
+// the 20th with "Unit nnnn cannot be registered: 20 units are OPEN already!"; the registry is
+// then unchanged and ErrorLevel is 1.
 void filewasopened(std::int32_t unit);
 
 // Takes the unit out; its slot receives the last registered unit. An unregistered unit is no
