@@ -2,7 +2,9 @@
 // cancel probe, each test in a fresh directory that is also the current one.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstdint>
@@ -219,6 +221,7 @@ TEST_F(FileOpsTest, ReadErrorRemovesTheNewFileAndReportsTheReason) {
 }
 #endif
 
+#ifndef _WIN32
 // The writes run out of room under a file size limit, in a child process of the test. The child
 // is a plain fork ("fast" death tests), so that it works in this test's directory.
 void limit_file_size(rlim_t bytes) {
@@ -260,6 +263,7 @@ TEST_F(FileOpsTest, FailedCloseOfTheTargetEndsTheRunAndKeepsTheSource) {
       ::testing::ExitedWithCode(2), "wenloutil: TARGET.DAT: cannot write: File too large");
   EXPECT_EQ(directory.read("SOURCE.DAT"), content);
 }
+#endif
 
 TEST_F(FileOpsTest, UncreatableTargetEndsTheRunAndKeepsTheSource) {
   GTEST_FLAG_SET(death_test_style, "fast");
