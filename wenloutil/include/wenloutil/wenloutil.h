@@ -8,4 +8,5 @@
 #include "wenloutil/fileops.h"
 #include "wenloutil/quartermonths.h"
 #include "wenloutil/registry.h"
+#include "wenloutil/rounding.h"
 #include "wenloutil/text.h"

@@ -1,0 +1,251 @@
+// Fixed-column fields: what each field text reads as, and how values are written.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "io/fields.h"
+#include "io/numberformat.h"
+
+namespace {
+using wenlo::io::parse_integer_field;
+using wenlo::io::parse_real_field;
+
+struct IntegerCase {
+  const char* field;
+  bool readable;
+  std::int32_t value;
+};
+
+TEST(IntegerField, ReadsSignsDigitsAndBlanks) {
+  const IntegerCase cases[] = {
+      {"", true, 0},          {"    ", true, 0},       {" 1", true, 1},
+      {"01", true, 1},        {"1 ", true, 1},         {"1 9 5 0", true, 1950},
+      {"-5", true, -5},       {"+7", true, 7},         {" - 3", true, -3},
+      {"2147483647", true, 2147483647},                {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0},                         {"-2147483649", false, 0},
+      {"99999999999999999999", false, 0},               {"-", false, 0},
+      {"+", false, 0},        {"1.", false, 0},        {"1-", false, 0},
+      {"a", false, 0},        {"1\t", false, 0},       {"--1", false, 0},
+  };
+  for (const IntegerCase& c : cases) {
+    std::int32_t value = 4711;
+    EXPECT_EQ(parse_integer_field(c.field, value), c.readable) << '"' << c.field << '"';
+    EXPECT_EQ(value, c.readable ? c.value : 4711) << '"' << c.field << '"';
+  }
+}
+
+struct RealCase {
+  const char* field;
+  int implied_decimals;
+  bool readable;
+  float value;
+};
+
+TEST(RealField, ReadsEveryFieldForm) {
+  const RealCase cases[] = {
+      // Blank fields and blanks anywhere.
+      {"", 4, true, 0.0f},
+      {"           ", 4, true, 0.0f},
+      {"       1.5 ", 4, true, 1.5f},
+      {" 1 . 5 E + 0 1", 4, true, 15.0f},
+      // Implied decimals apply only without a decimal point.
+      {"2345", 6, true, 0.002345f},
+      {"     2345.67", 6, true, 2345.67f},
+      {"1234567", 6, true, 1.234567f},
+      {"1234.5", 6, true, 1234.5f},
+      {"1234567890", 4, true, 123456.789f},
+      {"12", 4, true, 0.0012f},
+      {"-12", 0, true, -12.0f},
+      {"5.", 4, true, 5.0f},
+      {".5", 4, true, 0.5f},
+      {"-.5", 4, true, -0.5f},
+      // Exponents: E and D, either case, signed or not, and the sign-only form.
+      {" 0.1500E+01", 4, true, 1.5f},
+      {"0.15E1", 4, true, 1.5f},
+      {"0.15D+01", 4, true, 1.5f},
+      {"0.15d1", 4, true, 1.5f},
+      {"0.15e-1", 4, true, 0.015f},
+      {"1.5+3", 4, true, 1500.0f},
+      {"1.5-3", 4, true, 0.0015f},
+      {"15E2", 4, true, 0.15f},     // implied decimals in front of an exponent
+      {"15+2", 4, true, 0.15f},
+      {"-0.2500E+01", 4, true, -2.5f},
+      // Values at and beyond the ends of the single-precision range.
+      {"3.4028234E38", 4, true, 3.4028234e38f},
+      {"1.E-45", 4, true, 1e-45f},
+      {"1E-41", 4, true, 1e-45f},  // 0.0001E-41
+      {"1.E-50", 4, true, 0.0f},
+      {"-1.E-50", 4, true, -0.0f},
+      {"0E99999", 4, true, 0.0f},
+      {"1E39", 4, true, 1e35f},
+      {"1.E39", 4, false, 0.0f},
+      {"1E999999999999", 4, false, 0.0f},
+      // Unreadable fields.
+      {"abc", 4, false, 0.0f},
+      {"1.2.3", 4, false, 0.0f},
+      {"-", 4, false, 0.0f},
+      {".", 4, false, 0.0f},
+      {"E5", 4, false, 0.0f},
+      {"1.5E", 4, false, 0.0f},
+      {"1.5E+", 4, false, 0.0f},
+      {"1.5+", 4, false, 0.0f},
+      {"1.5E1.0", 4, false, 0.0f},
+      {"1.5E1-2", 4, false, 0.0f},
+      {"--1", 4, false, 0.0f},
+      {"1x", 4, false, 0.0f},
+      {"1,5", 4, false, 0.0f},
+      {"\t1.5", 4, false, 0.0f},
+      {"1.5Q1", 4, false, 0.0f},
+  };
+  for (const RealCase& c : cases) {
+    float value = 4711.0f;
+    EXPECT_EQ(parse_real_field(c.field, c.implied_decimals, value), c.readable)
+        << '"' << c.field << '"';
+    const float expected = c.readable ? c.value : 4711.0f;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected))
+        << '"' << c.field << "\" read as " << value;
+  }
+}
+
+TEST(RealField, RoundsCorrectlyStraightToSinglePrecision) {
+  // 1.00000005960464477539... lies exactly halfway between two floats; rounding through double
+  // first would not decide the tie correctly for texts just above or below it.
+  struct Case {
+    const char* field;
+    float value;
+  };
+  const Case cases[] = {
+      {"1.000000059604644775390625", 1.0f},                           // the tie: to even
+      {"1.000000059604644775390626", std::nextafter(1.0f, 2.0f)},     // just above
+      {"1.0000000596046447753906249", 1.0f},                          // just below
+      {"0.1", 0.1f},
+      {"16777217", 16777216.0f},  // 2^24 + 1 with 0 implied decimals: tie to even
+  };
+  for (const Case& c : cases) {
+    float value = 0.0f;
+    ASSERT_TRUE(parse_real_field(c.field, 0, value)) << c.field;
+    EXPECT_EQ(value, c.value) << c.field;
+  }
+}
+
+// Builds a random field in one of the forms the model's files hold, and the decimal text that it
+// stands for, which std::from_chars reads independently.
+struct RandomField {
+  std::string field;
+  std::string decimal;
+};
+
+RandomField random_field(std::mt19937_64& random) {
+  std::uniform_int_distribution<int> pick(0, 99);
+  std::string digits;
+  const int digit_count = 1 + pick(random) % 9;
+  for (int i = 0; i < digit_count; ++i) digits += static_cast<char>('0' + pick(random) % 10);
+  const bool negative = pick(random) < 30;
+  const int form = pick(random) % 4;
+  const int exponent = pick(random) % 51 - 25;
+  RandomField out;
+  const std::string sign = negative ? "-" : "";
+  const std::size_t point = static_cast<std::size_t>(pick(random)) % (digits.size() + 1);
+  const std::string with_point = digits.substr(0, point) + "." + digits.substr(point);
+  switch (form) {
+    case 0:  // "0.1234E+01"-like, with an explicit point and E
+      out.field = sign + with_point + "E" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+      out.decimal = sign + with_point + "e" + std::to_string(exponent);
+      break;
+    case 1:  // implied decimals, D exponent
+      out.field = sign + digits + "D" + std::to_string(exponent);
+      out.decimal = sign + digits + "e" + std::to_string(exponent - 4);
+      break;
+    case 2:  // sign-only exponent
+      out.field = sign + with_point + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+      out.decimal = sign + with_point + "e" + std::to_string(exponent);
+      break;
+    default:  // plain implied decimals
+      out.field = sign + digits;
+      out.decimal = sign + digits + "e-4";
+      break;
+  }
+  // Blanks sprinkled in do not change the value.
+  const std::size_t at = static_cast<std::size_t>(pick(random)) % (out.field.size() + 1);
+  out.field.insert(at, " ");
+  return out;
+}
+
+TEST(RealField, FastAndExactPathsAgreeWithAnIndependentReading) {
+  std::mt19937_64 random(42);
+  for (int i = 0; i < 200000; ++i) {
+    const RandomField f = random_field(random);
+    float expected = 0.0f;
+    const auto result = std::from_chars(f.decimal.data(), f.decimal.data() + f.decimal.size(),
+                                        expected);
+    ASSERT_EQ(result.ec, std::errc{}) << f.decimal;
+    float fast = 0.0f;
+    float exact = 0.0f;
+    ASSERT_TRUE(parse_real_field(f.field, 4, fast)) << f.field;
+    ASSERT_TRUE(wenlo::io::detail::parse_real_field_exact(f.field, 4, exact)) << f.field;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(expected))
+        << '"' << f.field << "\" vs " << f.decimal;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(exact), std::bit_cast<std::uint32_t>(expected))
+        << '"' << f.field << "\" vs " << f.decimal;
+  }
+}
+
+std::string exponent_text(float value) {
+  std::string field(11, '?');
+  wenlo::io::format_exponent_field(value, 4, field);
+  return field;
+}
+
+TEST(ExponentField, WritesFourSignificantDigits) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0f, " 0.0000E+00"},
+      {-0.0f, "-0.0000E+00"},
+      {1.0f, " 0.1000E+01"},
+      {123.456f, " 0.1235E+03"},
+      {0.000123f, " 0.1230E-03"},
+      {-2.5f, "-0.2500E+01"},
+      {12.5f, " 0.1250E+02"},
+      {1234.56f, " 0.1235E+04"},
+      {-0.5f, "-0.5000E+00"},
+      {9.9996f, " 0.1000E+02"},   // rounds up to 1.0000: the next exponent
+      {0.99995f, " 0.9999E+00"},  // stored just below the half: down
+      {1.00005f, " 0.1000E+01"},  // stored just below the half: down
+      {0.5f, " 0.5000E+00"},
+      {1.2345f, " 0.1235E+01"},   // stored just above the half: up
+      {12345.0f, " 0.1234E+05"},  // an exact tie: to even
+      {12355.0f, " 0.1236E+05"},  // an exact tie: to even
+      {std::numeric_limits<float>::max(), " 0.3403E+39"},
+      {std::numeric_limits<float>::denorm_min(), " 0.1401E-44"},
+      {std::numeric_limits<float>::infinity(), "   Infinity"},
+      {-std::numeric_limits<float>::infinity(), "  -Infinity"},
+      {std::numeric_limits<float>::quiet_NaN(), "        NaN"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(exponent_text(c.value), c.text) << c.value;
+}
+
+TEST(IntegerOutputField, RightJustifiedOrAsterisks) {
+  struct Case {
+    std::int32_t value;
+    std::size_t width;
+    const char* text;
+  };
+  const Case cases[] = {{1, 2, " 1"}, {25, 2, "25"}, {1950, 4, "1950"}, {-5, 2, "-5"},
+                        {0, 2, " 0"}, {100, 2, "**"}, {-10, 2, "**"}, {7, 4, "   7"}};
+  for (const Case& c : cases) {
+    std::string field(c.width, '?');
+    wenlo::io::format_integer_field(c.value, field);
+    EXPECT_EQ(field, c.text) << c.value;
+  }
+}
+
+}  // namespace

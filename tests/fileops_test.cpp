@@ -1,0 +1,513 @@
+// File operations: rename by copying, rename through the command interpreter, delete and the
+// cancel probe, each test in a fresh directory that is also the current one.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "errorprocess/errorprocess.h"
+#include "io/commandinterpreter.h"
+#include "io/fixedtext.h"
+#include "io/units.h"
+#include "support/test_support.h"
+#include "wenloutil/fileops.h"
+#include "wenloutil/registry.h"
+
+namespace {
+using namespace wenloutil;
+using errorprocess::ErrorLevel;
+namespace io = wenlo::io;
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+std::string message() {
+  return std::string(io::trimmed(io::text_of(errorprocess::ErrorMessage)));
+}
+
+// Every byte value, in an order that is not the order of the buffer's positions.
+std::string bytes(std::size_t size) {
+  std::string content(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 7 + 3) % 256);
+  return content;
+}
+
+std::vector<std::int32_t> units_in_use() {
+  std::vector<std::int32_t> units;
+  for (std::int32_t unit = 0; unit <= io::MaxUnit; ++unit) {
+    if (io::unit_in_use(unit)) units.push_back(unit);
+  }
+  return units;
+}
+
+class FileOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { clearfilesopen(); }
+  void TearDown() override {
+    close_every_unit();
+    io::set_command_observer({});
+  }
+
+  static void close_every_unit() {
+    for (const std::int32_t unit : units_in_use()) io::close(unit);
+    clearfilesopen();
+  }
+
+  // The regular files of the directory with their content; directories are listed with "/".
+  Files files() const {
+    Files found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory.path())) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_directory()) {
+        found[name + "/"] = "";
+      } else {
+        found[name] = testing_support::read_file(entry.path());
+      }
+    }
+    return found;
+  }
+
+  void write(const Files& content) const {
+    for (const auto& [name, text] : content) directory.write(name, text);
+  }
+
+  // Records the command lines handed to the interpreter.
+  void observe_commands() {
+    commands.clear();
+    io::set_command_observer([this](std::string_view line) { commands.emplace_back(line); });
+  }
+
+  testing_support::TemporaryDirectory directory;
+  testing_support::CurrentDirectory current{directory.path()};
+  std::vector<std::string> commands;
+};
+
+// ---- renamefile ----
+
+TEST_F(FileOpsTest, RenameFileCopiesEveryByteAndReplacesAnOlderTarget) {
+  struct Case {
+    std::size_t size;
+    bool older_target;
+  };
+  const Case cases[] = {{0, false},   {1, false},   {255, false}, {256, false},
+                        {257, false}, {512, false}, {257, true},  {70000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    fs::remove("TARGET.DAT");
+    const std::string content = bytes(c.size);
+    write({{"SOURCE.DAT", content}});
+    if (c.older_target) write({{"TARGET.DAT", "an older, longer target file" + bytes(300)}});
+    ErrorLevel = 1;
+    bool success = false;
+    renamefile("SOURCE.DAT", "TARGET.DAT", success);
+    EXPECT_TRUE(success);
+    EXPECT_EQ(ErrorLevel, 0);
+    EXPECT_EQ(files(), (Files{{"TARGET.DAT", content}}));
+    EXPECT_TRUE(units_in_use().empty());
+    EXPECT_EQ(OpenUnitCount, 0);
+  }
+}
+
+TEST_F(FileOpsTest, RenameFileDropsTrailingBlanksFromBothNames) {
+  write({{"SOURCE.DAT", "abc"}});
+  bool success = false;
+  renamefile("SOURCE.DAT    ", "TARGET.DAT  ", success);
+  EXPECT_TRUE(success);
+  EXPECT_EQ(files(), (Files{{"TARGET.DAT", "abc"}}));
+
+  renamefile("NOSUCH.DAT   ", "TARGET.DAT  ", success);
+  EXPECT_EQ(message(), "Error opening NOSUCH.DAT for rename.");
+}
+
+TEST_F(FileOpsTest, MissingSourceLeavesTheTargetUntouched) {
+  write({{"TARGET.DAT", "keep me"}});
+  bool success = true;
+  renamefile("NOSUCH.DAT", "TARGET.DAT", success);
+  EXPECT_FALSE(success);
+  EXPECT_EQ(ErrorLevel, 1);
+  EXPECT_EQ(message(), "Error opening NOSUCH.DAT for rename.");
+  EXPECT_EQ(files(), (Files{{"TARGET.DAT", "keep me"}}));
+  EXPECT_TRUE(units_in_use().empty());
+  EXPECT_EQ(OpenUnitCount, 0);
+}
+
+// Copying a file onto itself would delete it twice over: once as the older target, once as the
+// old name after the copy.
+TEST_F(FileOpsTest, TwoNamesForTheSameFileAreRefusedAndTheFileKept) {
+  fs::create_directory("SUB");
+  write({{"SOURCE.DAT", "precious"}});
+  fs::create_symlink("SOURCE.DAT", "LINK.DAT");
+  const char* new_names[] = {"SOURCE.DAT", "./SOURCE.DAT  ", "SUB/../SOURCE.DAT", "LINK.DAT"};
+  for (const char* new_name : new_names) {
+    SCOPED_TRACE(new_name);
+    bool success = true;
+    renamefile("SOURCE.DAT ", new_name, success);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(ErrorLevel, 1);
+    EXPECT_EQ(message(), "Cannot rename SOURCE.DAT to " + std::string(io::trimmed(new_name)) +
+                             ": both name the same file.");
+    EXPECT_EQ(directory.read("SOURCE.DAT"), "precious");
+    EXPECT_TRUE(fs::is_symlink("LINK.DAT"));
+    EXPECT_TRUE(units_in_use().empty());
+  }
+}
+
+// Which units are chosen shows through the registry: a unit entered there beforehand is refused
+// when renamefile registers it, with its number in the message.
+TEST_F(FileOpsTest, UnitsAreSearchedDownwardFrom999) {
+  struct Case {
+    std::vector<std::int32_t> busy;  // open in the I/O layer beforehand
+    std::int32_t registered;         // entered in the registry beforehand
+    bool refused_as_target;          // else refused as the source
+  };
+  const Case cases[] = {
+      {{}, 999, false},   {{}, 998, true},         {{999}, 998, false},
+      {{999}, 997, true}, {{999, 997}, 996, true}, {{999, 998, 997}, 996, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.registered);
+    close_every_unit();
+    fs::remove("TARGET.DAT");
+    write({{"SOURCE.DAT", "source"}, {"BUSY.DAT", "busy"}});
+    for (const std::int32_t unit : c.busy) {
+      ASSERT_EQ(io::open_existing(unit, "BUSY.DAT", io::FileAccess::ByteStream), io::Success);
+    }
+    filewasopened(c.registered);
+    bool success = true;
+    renamefile("SOURCE.DAT", "TARGET.DAT", success);
+    EXPECT_EQ(ErrorLevel, 1);
+    EXPECT_EQ(message(), "Unit  " + std::to_string(c.registered) + " was already OPEN!");
+    EXPECT_TRUE(success) << "not written after a refused unit";
+    EXPECT_EQ(directory.read("SOURCE.DAT"), "source");
+    // The files opened so far stay open; a refused target has been created empty.
+    EXPECT_TRUE(io::unit_in_use(c.registered));
+    EXPECT_EQ(io::unit_file_name(c.registered), c.refused_as_target ? "TARGET.DAT" : "SOURCE.DAT");
+    EXPECT_EQ(directory.exists("TARGET.DAT"), c.refused_as_target);
+    if (c.refused_as_target) {
+      EXPECT_EQ(directory.read("TARGET.DAT"), "");
+    }
+  }
+}
+
+#ifdef __linux__
+// Reading /proc/self/mem from offset 0 fails with an I/O error, not with the end of the file.
+TEST_F(FileOpsTest, ReadErrorRemovesTheNewFileAndReportsTheReason) {
+  const char* source = "/proc/self/mem";
+  unsigned char byte = 0;
+  if (io::open_existing(5, source, io::FileAccess::ByteStream) != io::Success) {
+    GTEST_SKIP() << "no " << source;
+  }
+  const io::Status read_status = io::read_byte(5, byte);
+  io::close(5);
+  if (read_status <= 0) GTEST_SKIP() << "reading " << source << " does not fail";
+
+  write({{"TARGET.DAT", "older target"}});
+  bool success = true;
+  renamefile(source, "TARGET.DAT", success);
+  EXPECT_FALSE(success);
+  EXPECT_EQ(ErrorLevel, 1);
+  EXPECT_EQ(message(), "File Error: " + io::status_text(read_status));
+  EXPECT_TRUE(files().empty()) << "no partial target remains";
+  EXPECT_TRUE(units_in_use().empty());
+  EXPECT_EQ(OpenUnitCount, 0);
+}
+#endif
+
+#ifndef _WIN32
+// The writes run out of room under a file size limit, in a child process of the test. The child
+// is a plain fork ("fast" death tests), so that it works in this test's directory.
+void limit_file_size(rlim_t bytes) {
+  const rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+TEST_F(FileOpsTest, FailedWriteLeavesTheSourceAndBothUnitsOpen) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  // More than the I/O layer buffers, so that a write of the copy itself fails.
+  const std::string content = bytes(200000);
+  write({{"SOURCE.DAT", content}});
+  EXPECT_EXIT(
+      {
+        limit_file_size(1000);
+        bool success = true;
+        renamefile("SOURCE.DAT", "TARGET.DAT", success);
+        std::fprintf(stderr, "level=%d success=%d registered=%d open=%zu message=%s\n", ErrorLevel,
+                     success ? 1 : 0, OpenUnitCount, units_in_use().size(), message().c_str());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "level=1 success=0 registered=2 open=2 message=File I/O error while renaming file\\.");
+  EXPECT_EQ(directory.read("SOURCE.DAT"), content);
+  EXPECT_EQ(directory.read("TARGET.DAT").size(), 1000u) << "the partial target stays";
+}
+
+TEST_F(FileOpsTest, FailedCloseOfTheTargetEndsTheRunAndKeepsTheSource) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string content = bytes(10000);
+  write({{"SOURCE.DAT", content}});
+  EXPECT_EXIT(
+      {
+        limit_file_size(1000);
+        bool success = true;
+        renamefile("SOURCE.DAT", "TARGET.DAT", success);
+      },
+      ::testing::ExitedWithCode(2), "wenloutil: TARGET.DAT: cannot write: File too large");
+  EXPECT_EQ(directory.read("SOURCE.DAT"), content);
+}
+#endif
+
+TEST_F(FileOpsTest, UncreatableTargetEndsTheRunAndKeepsTheSource) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  write({{"SOURCE.DAT", "source"}});
+  EXPECT_EXIT(
+      {
+        bool success = true;
+        renamefile("SOURCE.DAT", "NODIR/TARGET.DAT", success);
+      },
+      ::testing::ExitedWithCode(2), "wenloutil: NODIR/TARGET.DAT: cannot create: ");
+  EXPECT_EQ(files(), (Files{{"SOURCE.DAT", "source"}}));
+}
+
+// ---- rename_system ----
+
+TEST_F(FileOpsTest, RenameSystemRunsTheTwoCommandLinesInOrder) {
+  struct Case {
+    const char* old_name;
+    const char* new_name;
+    Files before;
+    const char* delete_command;
+    const char* rename_command;
+    Files after;
+  };
+  const Case cases[] = {
+      {"A.DAT",
+       "B.DAT",
+       {{"A.DAT", "new"}, {"B.DAT", "old"}},
+       "IF EXIST B.DAT DEL B.DAT > NUL",
+       "REN A.DAT B.DAT > NUL",
+       {{"B.DAT", "new"}}},
+      {"A.DAT    ",
+       "B.DAT  ",
+       {{"A.DAT", "new"}},
+       "IF EXIST B.DAT DEL B.DAT > NUL",
+       "REN A.DAT B.DAT > NUL",
+       {{"B.DAT", "new"}}},
+      // The old file need not exist: the flag is still true, and the first command has run.
+      {"A.DAT",
+       "B.DAT",
+       {{"B.DAT", "old"}},
+       "IF EXIST B.DAT DEL B.DAT > NUL",
+       "REN A.DAT B.DAT > NUL",
+       {}},
+      // Blanks in front only separate the words more widely.
+      {" A.DAT",
+       "  B.DAT",
+       {{"A.DAT", "new"}},
+       "IF EXIST   B.DAT DEL   B.DAT > NUL",
+       "REN  A.DAT   B.DAT > NUL",
+       {{"B.DAT", "new"}}},
+#ifndef _WIN32
+      // Words a shell would expand or run are plain names here.
+      {"A$HOME.DAT",
+       "B`id`'~'.DAT",
+       {{"A$HOME.DAT", "new"}},
+       "IF EXIST B`id`'~'.DAT DEL B`id`'~'.DAT > NUL",
+       "REN A$HOME.DAT B`id`'~'.DAT > NUL",
+       {{"B`id`'~'.DAT", "new"}}},
+      // DEL leaves a directory alone, and REN replaces nothing.
+      {"A.DAT",
+       "SUB",
+       {{"A.DAT", "new"}},
+       "IF EXIST SUB DEL SUB > NUL",
+       "REN A.DAT SUB > NUL",
+       {{"A.DAT", "new"}, {"SUB/", ""}}},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.new_name);
+    for (const auto& [name, content] : files()) fs::remove_all(name);
+    write(c.before);
+    if (std::string_view(c.new_name) == "SUB") {
+      fs::create_directory("SUB");
+      directory.write("SUB/INNER.DAT", "inner");
+    }
+    observe_commands();
+    ErrorLevel = 1;
+    bool success = false;
+    rename_system(c.old_name, c.new_name, success);
+    EXPECT_TRUE(success);
+    EXPECT_EQ(ErrorLevel, 0);
+    EXPECT_EQ(commands, (std::vector<std::string>{c.delete_command, c.rename_command}));
+#ifndef _WIN32
+    EXPECT_EQ(files(), c.after);
+    if (directory.exists("SUB")) {
+      EXPECT_EQ(directory.read("SUB/INNER.DAT"), "inner");
+    }
+#endif
+  }
+}
+
+TEST_F(FileOpsTest, RenameSystemRefusesNamesThatWouldChangeTheCommands) {
+  const std::string refused[] = {
+      "B DAT",   "B&C",       "B|C",   "B<C",    "B>C",  "B^C",
+      "B%PATH%", "B\"C\"",    "B(C",   "B)C",    "B\tC", std::string("B\0C", 3),
+      "B\x01",   "B\x7f",     "*.DAT", "B?.DAT", "B,C",  "B;C",
+      "B=C",     "SUB/B.DAT", "",      "   "};
+  const Files before{{"A.DAT", "a"}, {"B.DAT", "b"}};
+  write(before);
+  for (const std::string& name : refused) {
+    SCOPED_TRACE(name);
+    for (const bool as_new : {true, false}) {
+      observe_commands();
+      ErrorLevel = 1;
+      bool success = true;
+      rename_system(as_new ? "A.DAT" : name, as_new ? name : "B.DAT", success);
+      EXPECT_FALSE(success);
+      EXPECT_EQ(ErrorLevel, 0);
+      EXPECT_TRUE(commands.empty());
+      EXPECT_EQ(files(), before);
+    }
+  }
+}
+
+// "IF EXIST n DEL n > NUL" has 20 characters besides the two names, "REN o n > NUL" 11.
+TEST_F(FileOpsTest, RenameSystemRefusesACommandLongerThanItsField) {
+  struct Case {
+    std::size_t old_length;
+    std::size_t new_length;
+    bool runs;
+  };
+  const Case cases[] = {
+      {10, 40, true}, {10, 41, false}, {79, 10, true}, {80, 10, false}, {49, 40, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.old_length << " " << c.new_length);
+    for (const auto& [name, content] : files()) fs::remove(name);
+    const std::string old_name = std::string(c.old_length - 4, 'A') + ".DAT";
+    const std::string new_name = std::string(c.new_length - 4, 'B') + ".DAT";
+    write({{old_name, "new"}, {new_name, "old"}});
+    observe_commands();
+    bool success = !c.runs;
+    rename_system(old_name + "   ", new_name + "  ", success);
+    EXPECT_EQ(success, c.runs);
+    EXPECT_EQ(ErrorLevel, 0);
+    EXPECT_EQ(commands.size(), c.runs ? 2u : 0u) << "a refused command runs neither command";
+    for (const std::string& command : commands) EXPECT_LE(command.size(), 100u);
+#ifndef _WIN32
+    const Files after =
+        c.runs ? Files{{new_name, "new"}} : Files{{old_name, "new"}, {new_name, "old"}};
+    EXPECT_EQ(files(), after);
+#endif
+  }
+}
+
+#ifndef _WIN32
+TEST_F(FileOpsTest, InterpreterCarriesOutOnlyTheTwoShapes) {
+  struct Case {
+    const char* command;
+    bool carried_out;
+    Files after;
+  };
+  const Files before{{"A.DAT", "a"}, {"C.DAT", "c"}};
+  const Case cases[] = {
+      {"IF EXIST A.DAT DEL A.DAT > NUL", true, {{"C.DAT", "c"}}},
+      {"IF EXIST X.DAT DEL X.DAT > NUL", true, before},
+      {"REN A.DAT B.DAT > NUL", true, {{"B.DAT", "a"}, {"C.DAT", "c"}}},
+      {"REN SUB/D.DAT E.DAT > NUL", true, before},   // renamed inside SUB, checked below
+      {"REN A.DAT C.DAT > NUL", false, before},      // REN replaces nothing
+      {"REN A.DAT SUB/A.DAT > NUL", false, before},  // nor moves a file elsewhere
+      {"REN X.DAT B.DAT > NUL", false, before},
+      {"IF EXIST A.DAT DEL C.DAT > NUL", false, before},
+      {"DEL A.DAT > NUL", false, before},
+      {"REN A.DAT B.DAT", false, before},
+      {"ren A.DAT B.DAT > NUL", false, before},
+      {"REN A.DAT B.DAT > NUL; rm C.DAT", false, before},
+      {"rm -f A.DAT C.DAT", false, before},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    for (const auto& [name, content] : files()) fs::remove_all(name);
+    write(before);
+    fs::create_directory("SUB");
+    directory.write("SUB/D.DAT", "d");
+    const bool carried_out = io::run_command(c.command) == io::Success;
+    Files after = files();
+    after.erase("SUB/");
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(carried_out, c.carried_out);
+    EXPECT_EQ(directory.exists("SUB/E.DAT"), std::string_view(c.command).starts_with("REN SUB/"));
+  }
+}
+#endif
+
+// ---- deletefile ----
+
+TEST_F(FileOpsTest, DeleteFileRemovesAnExistingFileOnly) {
+  write({{"X.DAT", "x"}, {"Y.DAT", "y"}});
+  fs::create_directory("DIR.DAT");
+  deletefile("X.DAT   ");
+  EXPECT_EQ(ErrorLevel, 0);
+  EXPECT_EQ(files(), (Files{{"Y.DAT", "y"}, {"DIR.DAT/", ""}}));
+
+  errorprocess::report_failure("an earlier failure");
+  for (const char* name : {"X.DAT", "DIR.DAT", ""}) {
+    ErrorLevel = 1;
+    deletefile(name);
+    EXPECT_EQ(ErrorLevel, 0) << name;
+    EXPECT_EQ(message(), "an earlier failure");
+  }
+  EXPECT_EQ(files(), (Files{{"Y.DAT", "y"}, {"DIR.DAT/", ""}}));
+  EXPECT_TRUE(units_in_use().empty());
+}
+
+TEST_F(FileOpsTest, DeleteFileNeedsAFreeUnitFrom999DownTo100) {
+  write({{"BUSY.DAT", "busy"}, {"X.DAT", "x"}});
+  for (std::int32_t unit = 101; unit <= 999; ++unit) {
+    ASSERT_EQ(io::open_existing(unit, "BUSY.DAT", io::FileAccess::ByteStream), io::Success);
+  }
+  deletefile("X.DAT");  // takes unit 100
+  EXPECT_EQ(ErrorLevel, 0);
+  EXPECT_FALSE(directory.exists("X.DAT"));
+
+  write({{"X.DAT", "x"}});
+  ASSERT_EQ(io::open_existing(100, "BUSY.DAT", io::FileAccess::ByteStream), io::Success);
+  deletefile("X.DAT  ");
+  EXPECT_EQ(ErrorLevel, 1);
+  EXPECT_EQ(message(), "Error deleting X.DAT");
+  EXPECT_EQ(directory.read("X.DAT"), "x");
+  EXPECT_FALSE(io::unit_in_use(99));
+}
+
+// ---- userwantstocancel ----
+
+TEST_F(FileOpsTest, CancelRequestHoldsOnEveryCallAndTheMarkerStays) {
+  write({{"CANCEL.INT", "stop"}, {"BUSY.DAT", "busy"}});
+  ASSERT_EQ(io::open_existing(9998, "BUSY.DAT", io::FileAccess::ByteStream), io::Success);
+  for (int call = 0; call < 3; ++call) {
+    ErrorLevel = 1;
+    EXPECT_TRUE(userwantstocancel());
+    EXPECT_EQ(ErrorLevel, -99);
+  }
+  EXPECT_EQ(directory.read("CANCEL.INT"), "stop");
+  EXPECT_EQ(units_in_use(), (std::vector<std::int32_t>{9998})) << "the caller's unit stays open";
+
+  fs::remove("CANCEL.INT");
+  fs::create_directory("CANCEL.INT");  // a marker that cannot be opened is no request
+  for (int call = 0; call < 2; ++call) {
+    ErrorLevel = 1;
+    EXPECT_FALSE(userwantstocancel());
+    EXPECT_EQ(ErrorLevel, 0);
+    fs::remove("CANCEL.INT");
+  }
+  EXPECT_EQ(units_in_use(), (std::vector<std::int32_t>{9998}));
+}
+
+}  // namespace

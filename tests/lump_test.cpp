@@ -1,0 +1,368 @@
+// The real lump binary, run in fresh temporary directories: its output bytes, console bytes, exit
+// status, and that an older OUTPUTDM.SUP survives every run that does not complete.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+using testing_support::ProgramResult;
+using testing_support::RunOptions;
+using testing_support::TemporaryDirectory;
+
+const std::string Header =
+    "This is the distributed model output lumped together for SUP.\n"
+    "Output from KAVO.  Runoff and storages are in cm over the basin.\n"
+    "DDMMYYYY     RUNOFF       USZM       LSZM     GROUND    SURFACE       SNOW\n";
+const std::string OldOutput = "an older OUTPUTDM.SUP that must survive\n";
+
+std::string two_digits(int subbasin) {
+  return (subbasin < 10 ? "0" : "") + std::to_string(subbasin);
+}
+
+// A daily record written the way the model writes it: date zero- or blank-padded, values in
+// Fortran's E11.4 form as printf writes it (one digit before the point).
+std::string record(int day, int month, int year, std::vector<double> values = {}) {
+  char line[128];
+  int length = std::snprintf(line, sizeof line, "%2d%2d%4d", day, month, year);
+  values.resize(6, 0.0);
+  for (const double value : values) {
+    length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length),
+                            "%11.4E", value);
+  }
+  return std::string(line) + "\n";
+}
+
+const std::string DailyHeader = "Sub-basin output\nline two\nDDMMYYYY values\n";
+
+class LumpRun : public ::testing::Test {
+ public:
+  void area(int subbasin, const std::string& line2) {
+    dir.write("Param" + two_digits(subbasin) + ".SUP", "parameters of the sub-basin\n" + line2 +
+                                                            "\nmore parameters\n");
+  }
+  void daily(int subbasin, const std::string& records) {
+    dir.write("OUTPUT" + two_digits(subbasin) + ".SUP", DailyHeader + records);
+  }
+  ProgramResult run(const RunOptions& options = {}) {
+    return testing_support::run_program(LUMP_BINARY, dir.path(), options);
+  }
+  std::set<std::string> files() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  static std::string progress(int up_to) {
+    std::string text;
+    for (int subbasin = 1; subbasin <= up_to; ++subbasin) {
+      text += "\rReading OUTPUT" + two_digits(subbasin) + ".SUP";
+    }
+    return text;
+  }
+  static std::string full_progress() {
+    return progress(22) + "\rWriting OUTPUTDM.SUP\r                    ";
+  }
+
+  TemporaryDirectory dir;
+};
+
+TEST_F(LumpRun, AreaWeightedMeanOfTwoSubbasinsComputedByHand) {
+  area(1, "      1.0");
+  area(2, "3000000");  // 6 implied decimals: 3.0
+  area(6, "    99.0");  // no daily file: not lumped
+  daily(1, record(30, 12, 1999, {2.0, 1.0, -0.5, 0.0, 4.0, 1e-3}) +
+               record(31, 12, 1999, {1.0}) + record(1, 1, 2000, {0.25, 0, 0, 0, 0, 8.0}));
+  daily(2, record(30, 12, 1999, {6.0, 1.0, 0.5, 0.0, 0.0, 1e-3}) +
+               record(31, 12, 1999, {3.0}) + record(1, 1, 2000, {0.25, 0, 0, 0, 0, 0.0}));
+  dir.write("OUTPUTDM.SUP", OldOutput);
+
+  const ProgramResult result = run();
+
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_EQ(result.standard_output, full_progress());
+  // RUNOFF (1 * 2 + 3 * 6) / 4 = 5; LSZM (-0.5 + 1.5) / 4 = 0.25; SURFACE 4 / 4 = 1; SNOW 8 / 4.
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"),
+            Header +
+                "30121999 0.5000E+01 0.1000E+01 0.2500E+00 0.0000E+00 0.1000E+01 0.1000E-02\n"
+                "31121999 0.2500E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"
+                " 1 12000 0.2500E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.2000E+01\n");
+  EXPECT_EQ(files(), (std::set<std::string>{"Param01.SUP", "Param02.SUP", "Param06.SUP",
+                                            "OUTPUT01.SUP", "OUTPUT02.SUP", "OUTPUTDM.SUP"}));
+}
+
+TEST_F(LumpRun, OneSubbasinGivesItsOwnValuesAndEveryDayOfTheRange) {
+  area(5, "     2345.67");
+  // Blank-padded and zero-padded dates, a missing day, a day twice, field forms of every kind,
+  // and a trailing blank line, which changes neither the end day nor any value.
+  daily(5, std::string("01011950") + " 0.1500E+01" + "       1.5 " + "      15000" +
+               "   0.15D+01" + "     1.5+0 " + "           " + "\n" +
+               record(2, 1, 1950, {1.0}) + record(2, 1, 1950, {1.0}) +
+               record(4, 1, 1950, {123.456}) + "\n");
+  const ProgramResult result = run();
+  EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+  EXPECT_EQ(result.standard_output, full_progress());
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"),
+            Header +
+                " 1 11950 0.1500E+01 0.1500E+01 0.1500E+01 0.1500E+01 0.1500E+01 0.0000E+00\n"
+                " 2 11950 0.2000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"
+                " 3 11950 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"
+                " 4 11950 0.1235E+03 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n");
+}
+
+TEST_F(LumpRun, CrlfInputAndALastLineWithoutLineEndReadAsLf) {
+  area(1, "1.0");
+  daily(1, record(1, 3, 2001, {1.0}) + record(2, 3, 2001, {2.0}));
+  const ProgramResult lf = run();
+  ASSERT_EQ(lf.exit_status, 0);
+  const std::string expected = dir.read("OUTPUTDM.SUP");
+
+  std::string crlf = "parameters\r\n1.0\r\n";
+  dir.write("Param01.SUP", crlf);
+  std::string daily_crlf;
+  for (const char c : DailyHeader + record(1, 3, 2001, {1.0}) + record(2, 3, 2001, {2.0})) {
+    if (c == '\n') daily_crlf += '\r';
+    daily_crlf += c;
+  }
+  dir.write("OUTPUT01.SUP", daily_crlf);
+  const ProgramResult with_crlf = run();
+  EXPECT_EQ(with_crlf.exit_status, 0) << with_crlf.standard_error;
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), expected);
+
+  daily_crlf.pop_back();  // the last line's LF
+  daily_crlf.pop_back();  // and its CR
+  dir.write("OUTPUT01.SUP", daily_crlf);
+  EXPECT_EQ(run().exit_status, 0);
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), expected);
+}
+
+TEST_F(LumpRun, AHundredYearsOfDaysFitAndOneMoreDoesNot) {
+  area(1, "1.0");
+  // Only the first and the last record are checked against the range: two records suffice.
+  daily(1, record(1, 1, 1900, {1.0}) + record(1, 1, 2000, {2.0}));  // day index 36525
+  ProgramResult result = run();
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string output = dir.read("OUTPUTDM.SUP");
+  EXPECT_EQ(output.size(), Header.size() + 36525 * 75);
+  EXPECT_EQ(output.substr(output.size() - 75),
+            " 1 12000 0.2000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n");
+
+  daily(1, record(1, 1, 1900, {1.0}) + record(2, 1, 2000, {2.0}));  // day index 36526
+  result = run();
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.standard_error, "Insufficient array dimension\n");
+  EXPECT_TRUE(dir.read("OUTPUTDM.SUP") == output);
+}
+
+struct StopCase {
+  const char* name;
+  // Sets up the basin in the directory.
+  void (*setup)(LumpRun&);
+  const char* stop_text;
+  int progress_shown;  // how many "Reading" texts came before the stop
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class LumpStop : public LumpRun, public ::testing::WithParamInterface<StopCase> {};
+
+std::string two_days(int first_day) {
+  return record(first_day, 6, 2000, {1.0}) + record(first_day + 1, 6, 2000, {2.0});
+}
+
+const StopCase StopCases[] = {
+    {"UnreadableAreaWithoutDailyFile",
+     [](LumpRun& r) {
+       r.area(1, "1.0");
+       r.daily(1, two_days(1));
+       r.area(4, "abc");
+     },
+     "Could not read area !", 0},
+    {"ParameterFileWithoutLineTwo",
+     [](LumpRun& r) { r.dir.write("Param02.SUP", "only one line\n"); }, "Could not read area !",
+     0},
+    {"NoDailyFile", [](LumpRun& r) { r.area(1, "1.0"); },
+     "No valid OUTPUTxx files present", 0},
+    {"DailyFileWithoutArea",
+     [](LumpRun& r) {
+       auto& s = r;
+       s.area(2, "1.0");
+       s.daily(2, two_days(1));
+       s.daily(3, two_days(1));
+     },
+     "Missing area (parameter file)", 3},
+    {"NegativeArea",
+     [](LumpRun& r) {
+       auto& s = r;
+       s.area(1, "-1.0");
+       s.daily(1, two_days(1));
+     },
+     "Missing area (parameter file)", 1},
+    {"SecondFileStartsADayLater",
+     [](LumpRun& r) {
+       auto& s = r;
+       s.area(1, "1.0");
+       s.area(2, "1.0");
+       s.daily(1, two_days(1) + record(3, 6, 2000));
+       s.daily(2, two_days(2));
+     },
+     "Mismatch in start date", 2},
+    {"SecondFileEndsADayEarlier",
+     [](LumpRun& r) {
+       auto& s = r;
+       s.area(1, "1.0");
+       s.area(2, "1.0");
+       s.daily(1, two_days(1) + record(3, 6, 2000));
+       s.daily(2, two_days(1));
+     },
+     "Mismatch in end date", 2},
+    {"SecondFileEndsADayLater",
+     [](LumpRun& r) {
+       auto& s = r;
+       s.area(1, "1.0");
+       s.area(2, "1.0");
+       s.daily(1, two_days(1));
+       s.daily(2, two_days(1) + record(3, 6, 2000));
+     },
+     "Mismatch in end date", 2},
+    {"UnreadableLineCutsTheSeriesShort",
+     [](LumpRun& r) {
+       auto& s = r;
+       s.area(1, "1.0");
+       s.daily(1, record(1, 6, 2000) + "02062000 0.1000E+01 x\n" + record(3, 6, 2000));
+     },
+     "Mismatch in end date", 1},
+    {"RecordBeforeTheStartDay",
+     [](LumpRun& r) {
+       auto& s = r;
+       s.area(1, "1.0");
+       s.daily(1, record(5, 6, 2000) + record(4, 6, 2000) + record(6, 6, 2000));
+     },
+     "Record before the start date in OUTPUT01.SUP", 1},
+    {"TotalAreaZero",
+     [](LumpRun& r) {
+       auto& s = r;
+       s.area(1, "0.0");
+       s.area(2, "");
+       s.daily(1, two_days(1));
+       s.daily(2, two_days(1));
+     },
+     "Total area of the lumped sub-basins is zero", 22},
+    {"ReferenceFileWithoutRecords",
+     [](LumpRun& r) {
+       auto& s = r;
+       s.area(1, "1.0");
+       s.daily(1, "");
+     },
+     "No valid first daily record in OUTPUT01.SUP", 0},
+    {"ReferenceFileStartingWithABlankLine",
+     [](LumpRun& r) {
+       auto& s = r;
+       s.area(3, "1.0");
+       s.daily(3, "\n" + two_days(1));
+     },
+     "No valid first daily record in OUTPUT03.SUP", 0},
+    {"ReferenceFileWithUnreadableFirstValues",
+     [](LumpRun& r) {
+       auto& s = r;
+       s.area(1, "1.0");
+       s.daily(1, "01062000 abc\n" + record(2, 6, 2000));
+     },
+     "No valid first daily record in OUTPUT01.SUP", 1},
+    {"OtherFileWithoutRecords",
+     [](LumpRun& r) {
+       auto& s = r;
+       s.area(1, "1.0");
+       s.area(2, "1.0");
+       s.daily(1, two_days(1));
+       s.daily(2, "");
+     },
+     "Mismatch in start date", 2},
+    {"OtherFileStartingWithYearZero",
+     [](LumpRun& r) {
+       auto& s = r;
+       s.area(1, "1.0");
+       s.area(2, "1.0");
+       s.daily(1, two_days(1));
+       s.daily(2, record(1, 6, 0) + two_days(1));
+     },
+     "Mismatch in start date", 2},
+};
+
+TEST_P(LumpStop, StopsWithItsTextAndKeepsTheOlderOutput) {
+  const StopCase& c = GetParam();
+  c.setup(*this);
+  dir.write("OUTPUTDM.SUP", OldOutput);
+  const std::set<std::string> before = files();
+
+  const ProgramResult result = run();
+
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.standard_error, std::string(c.stop_text) + "\n");
+  EXPECT_EQ(result.standard_output, progress(c.progress_shown));
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
+  EXPECT_EQ(files(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStop, LumpStop, ::testing::ValuesIn(StopCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(LumpRun, DailyFileOfFewerThanThreeLinesIsAnInputOutputFailure) {
+  area(1, "1.0");
+  area(2, "1.0");
+  daily(1, two_days(1));
+  dir.write("OUTPUT02.SUP", "one header line\nand a second\n");
+  dir.write("OUTPUTDM.SUP", OldOutput);
+  const ProgramResult result = run();
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.standard_error, "lump: OUTPUT02.SUP: unexpected end of file before line 3\n");
+  EXPECT_EQ(result.standard_output, progress(2));
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
+
+  // The reference file is checked as it is first read.
+  dir.write("OUTPUT01.SUP", "");
+  const ProgramResult reference = run();
+  EXPECT_EQ(reference.exit_status, 2);
+  EXPECT_EQ(reference.standard_error, "lump: OUTPUT01.SUP: unexpected end of file before line 1\n");
+  EXPECT_EQ(reference.standard_output, "");
+}
+
+TEST_F(LumpRun, AFailedWriteRemovesTheTemporaryAndKeepsTheOlderOutput) {
+  area(1, "1.0");
+  daily(1, record(1, 1, 1990, {1.0}) + record(31, 12, 1999, {2.0}));  // 3652 records
+  dir.write("OUTPUTDM.SUP", OldOutput);
+  const std::set<std::string> before = files();
+
+  RunOptions options;
+  options.file_size_limit = 100000;  // well below the 274 KB the output needs
+  const ProgramResult result = run(options);
+
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.standard_error.rfind("lump: OUTPUTDM.SUP: cannot write: ", 0), 0u)
+      << result.standard_error;
+  EXPECT_EQ(result.standard_output, progress(22) + "\rWriting OUTPUTDM.SUP");
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
+  EXPECT_EQ(files(), before);
+}
+
+TEST_F(LumpRun, AnOutputThatCannotBeCreatedIsAnInputOutputFailure) {
+  area(1, "1.0");
+  daily(1, two_days(1));
+  // A directory in the way of the final rename.
+  std::filesystem::create_directory(dir / "OUTPUTDM.SUP");
+  const ProgramResult result = run();
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.standard_error.rfind("lump: OUTPUTDM.SUP: cannot write: ", 0), 0u)
+      << result.standard_error;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "OUTPUTDM.SUP"));
+  EXPECT_EQ(files().size(), 3u);
+}
+
+}  // namespace

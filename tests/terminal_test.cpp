@@ -1,0 +1,87 @@
+// On a terminal, a stop text or an I/O report must not be glued to the progress line, and the
+// blanked progress line leaves the cursor at its start.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/test_support.h"
+
+namespace {
+using testing_support::TemporaryDirectory;
+
+struct TerminalResult {
+  int exit_status = -1;
+  std::string terminal;  // what reached standard output, a terminal
+  std::string standard_error;
+};
+
+TerminalResult run_on_terminal(const TemporaryDirectory& dir) {
+  int controller = -1;
+  int terminal = -1;
+  if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  const std::string error_path = (dir / "stderr.txt").string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(controller);
+    const int error = ::open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (error < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    ::dup2(terminal, 1);
+    ::dup2(error, 2);
+    ::execl(LUMP_BINARY, LUMP_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(terminal);
+  TerminalResult result;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = ::read(controller, buffer, sizeof buffer);
+    if (count <= 0) break;  // EIO once the child has closed its side
+    result.terminal.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(controller);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.standard_error = dir.read("stderr.txt");
+  std::filesystem::remove(dir / "stderr.txt");
+  return result;
+}
+
+std::string reading(int up_to) {
+  std::string text;
+  for (int i = 1; i <= up_to; ++i) {
+    text += std::string("\rReading OUTPUT") + (i < 10 ? "0" : "") + std::to_string(i) + ".SUP";
+  }
+  return text;
+}
+
+// The terminal turns each LF written into CR LF.
+TEST(Terminal, AStopTextFollowsAnEndedProgressLine) {
+  TemporaryDirectory dir;
+  dir.write("OUTPUT02.SUP", "h\nh\nh\n 1 12000\n");
+  const TerminalResult result = run_on_terminal(dir);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.terminal, reading(2) + "\r\n");
+  EXPECT_EQ(result.standard_error, "Missing area (parameter file)\n");
+}
+
+TEST(Terminal, ANormalEndLeavesTheCursorAtTheStartOfTheBlankedLine) {
+  TemporaryDirectory dir;
+  dir.write("Param01.SUP", "p\n1.0\n");
+  dir.write("OUTPUT01.SUP", "h\nh\nh\n 1 12000\n");
+  const TerminalResult result = run_on_terminal(dir);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.terminal, reading(22) + "\rWriting OUTPUTDM.SUP\r                    \r");
+  EXPECT_EQ(result.standard_error, "");
+}
+
+}  // namespace
+#endif
