@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -144,9 +145,15 @@ TEST_F(FileOpsTest, MissingSourceLeavesTheTargetUntouched) {
 TEST_F(FileOpsTest, TwoNamesForTheSameFileAreRefusedAndTheFileKept) {
   fs::create_directory("SUB");
   write({{"SOURCE.DAT", "precious"}});
+  std::vector<std::string> new_names = {"SOURCE.DAT", "./SOURCE.DAT  ", "SUB/../SOURCE.DAT"};
+#ifdef _WIN32
+  new_names.push_back("source.dat");  // file names are not case-sensitive there
+#else
+  // Windows lets only privileged processes make symbolic links.
   fs::create_symlink("SOURCE.DAT", "LINK.DAT");
-  const char* new_names[] = {"SOURCE.DAT", "./SOURCE.DAT  ", "SUB/../SOURCE.DAT", "LINK.DAT"};
-  for (const char* new_name : new_names) {
+  new_names.push_back("LINK.DAT");
+#endif
+  for (const std::string& new_name : new_names) {
     SCOPED_TRACE(new_name);
     bool success = true;
     renamefile("SOURCE.DAT ", new_name, success);
@@ -155,7 +162,9 @@ TEST_F(FileOpsTest, TwoNamesForTheSameFileAreRefusedAndTheFileKept) {
     EXPECT_EQ(message(), "Cannot rename SOURCE.DAT to " + std::string(io::trimmed(new_name)) +
                              ": both name the same file.");
     EXPECT_EQ(directory.read("SOURCE.DAT"), "precious");
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink("LINK.DAT"));
+#endif
     EXPECT_TRUE(units_in_use().empty());
   }
 }
@@ -347,12 +356,11 @@ TEST_F(FileOpsTest, RenameSystemRunsTheTwoCommandLinesInOrder) {
     EXPECT_TRUE(success);
     EXPECT_EQ(ErrorLevel, 0);
     EXPECT_EQ(commands, (std::vector<std::string>{c.delete_command, c.rename_command}));
-#ifndef _WIN32
+    // On Windows this is the work of the real interpreter: both command lines took effect.
     EXPECT_EQ(files(), c.after);
     if (directory.exists("SUB")) {
       EXPECT_EQ(directory.read("SUB/INNER.DAT"), "inner");
     }
-#endif
   }
 }
 
@@ -401,13 +409,34 @@ TEST_F(FileOpsTest, RenameSystemRefusesACommandLongerThanItsField) {
     EXPECT_EQ(ErrorLevel, 0);
     EXPECT_EQ(commands.size(), c.runs ? 2u : 0u) << "a refused command runs neither command";
     for (const std::string& command : commands) EXPECT_LE(command.size(), 100u);
-#ifndef _WIN32
     const Files after =
         c.runs ? Files{{new_name, "new"}} : Files{{old_name, "new"}, {new_name, "old"}};
     EXPECT_EQ(files(), after);
-#endif
   }
 }
+
+#ifdef _WIN32
+// The command lines go to the interpreter that COMSPEC names. One that cannot be started carries
+// out nothing, and the flag is true all the same: the outcome is not examined.
+TEST_F(FileOpsTest, RenameSystemStartsTheInterpreterThatComspecNames) {
+  const char* comspec = std::getenv("COMSPEC");
+  ASSERT_NE(comspec, nullptr);
+  const std::string interpreter = comspec;
+  const Files before{{"A.DAT", "new"}, {"B.DAT", "old"}};
+  write(before);
+  ASSERT_EQ(::_putenv_s("COMSPEC", (directory / "NOSUCH.EXE").string().c_str()), 0);
+  bool success = false;
+  rename_system("A.DAT", "B.DAT", success);
+  ::_putenv_s("COMSPEC", interpreter.c_str());
+  EXPECT_TRUE(success);
+  EXPECT_EQ(files(), before);
+
+  success = false;
+  rename_system("A.DAT", "B.DAT", success);
+  EXPECT_TRUE(success);
+  EXPECT_EQ(files(), (Files{{"B.DAT", "new"}}));
+}
+#endif
 
 #ifndef _WIN32
 TEST_F(FileOpsTest, InterpreterCarriesOutOnlyTheTwoShapes) {

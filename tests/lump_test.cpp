@@ -11,6 +11,7 @@
 #include "support/test_support.h"
 
 namespace {
+using testing_support::native_lines;
 using testing_support::ProgramResult;
 using testing_support::RunOptions;
 using testing_support::TemporaryDirectory;
@@ -90,10 +91,11 @@ TEST_F(LumpRun, AreaWeightedMeanOfTwoSubbasinsComputedByHand) {
   EXPECT_EQ(result.standard_output, full_progress());
   // RUNOFF (1 * 2 + 3 * 6) / 4 = 5; LSZM (-0.5 + 1.5) / 4 = 0.25; SURFACE 4 / 4 = 1; SNOW 8 / 4.
   EXPECT_EQ(dir.read("OUTPUTDM.SUP"),
-            Header +
+            native_lines(
+                Header +
                 "30121999 0.5000E+01 0.1000E+01 0.2500E+00 0.0000E+00 0.1000E+01 0.1000E-02\n"
                 "31121999 0.2500E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"
-                " 1 12000 0.2500E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.2000E+01\n");
+                " 1 12000 0.2500E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.2000E+01\n"));
   EXPECT_EQ(files(), (std::set<std::string>{"Param01.SUP", "Param02.SUP", "Param06.SUP",
                                             "OUTPUT01.SUP", "OUTPUT02.SUP", "OUTPUTDM.SUP"}));
 }
@@ -110,11 +112,12 @@ TEST_F(LumpRun, OneSubbasinGivesItsOwnValuesAndEveryDayOfTheRange) {
   EXPECT_EQ(result.exit_status, 0) << result.standard_error;
   EXPECT_EQ(result.standard_output, full_progress());
   EXPECT_EQ(dir.read("OUTPUTDM.SUP"),
-            Header +
+            native_lines(
+                Header +
                 " 1 11950 0.1500E+01 0.1500E+01 0.1500E+01 0.1500E+01 0.1500E+01 0.0000E+00\n"
                 " 2 11950 0.2000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"
                 " 3 11950 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"
-                " 4 11950 0.1235E+03 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n");
+                " 4 11950 0.1235E+03 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"));
 }
 
 TEST_F(LumpRun, CrlfInputAndALastLineWithoutLineEndReadAsLf) {
@@ -150,14 +153,15 @@ TEST_F(LumpRun, AHundredYearsOfDaysFitAndOneMoreDoesNot) {
   ProgramResult result = run();
   ASSERT_EQ(result.exit_status, 0) << result.standard_error;
   const std::string output = dir.read("OUTPUTDM.SUP");
-  EXPECT_EQ(output.size(), Header.size() + 36525 * 75);
-  EXPECT_EQ(output.substr(output.size() - 75),
-            " 1 12000 0.2000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n");
+  const std::string last = native_lines(
+      " 1 12000 0.2000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n");
+  EXPECT_EQ(output.size(), native_lines(Header).size() + 36525 * last.size());
+  EXPECT_EQ(output.substr(output.size() - last.size()), last);
 
   daily(1, record(1, 1, 1900, {1.0}) + record(2, 1, 2000, {2.0}));  // day index 36526
   result = run();
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.standard_error, "Insufficient array dimension\n");
+  EXPECT_EQ(result.standard_error, native_lines("Insufficient array dimension\n"));
   EXPECT_TRUE(dir.read("OUTPUTDM.SUP") == output);
 }
 
@@ -305,7 +309,7 @@ TEST_P(LumpStop, StopsWithItsTextAndKeepsTheOlderOutput) {
   const ProgramResult result = run();
 
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.standard_error, std::string(c.stop_text) + "\n");
+  EXPECT_EQ(result.standard_error, native_lines(std::string(c.stop_text) + "\n"));
   EXPECT_EQ(result.standard_output, progress(c.progress_shown));
   EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
   EXPECT_EQ(files(), before);
@@ -322,7 +326,8 @@ TEST_F(LumpRun, DailyFileOfFewerThanThreeLinesIsAnInputOutputFailure) {
   dir.write("OUTPUTDM.SUP", OldOutput);
   const ProgramResult result = run();
   EXPECT_EQ(result.exit_status, 2);
-  EXPECT_EQ(result.standard_error, "lump: OUTPUT02.SUP: unexpected end of file before line 3\n");
+  EXPECT_EQ(result.standard_error,
+            native_lines("lump: OUTPUT02.SUP: unexpected end of file before line 3\n"));
   EXPECT_EQ(result.standard_output, progress(2));
   EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
 
@@ -330,11 +335,15 @@ TEST_F(LumpRun, DailyFileOfFewerThanThreeLinesIsAnInputOutputFailure) {
   dir.write("OUTPUT01.SUP", "");
   const ProgramResult reference = run();
   EXPECT_EQ(reference.exit_status, 2);
-  EXPECT_EQ(reference.standard_error, "lump: OUTPUT01.SUP: unexpected end of file before line 1\n");
+  EXPECT_EQ(reference.standard_error,
+            native_lines("lump: OUTPUT01.SUP: unexpected end of file before line 1\n"));
   EXPECT_EQ(reference.standard_output, "");
 }
 
 TEST_F(LumpRun, AFailedWriteRemovesTheTemporaryAndKeepsTheOlderOutput) {
+  if (!testing_support::FileSizeLimitAvailable) {
+    GTEST_SKIP() << "Windows has no limit on the size of the files a process writes";
+  }
   area(1, "1.0");
   daily(1, record(1, 1, 1990, {1.0}) + record(31, 12, 1999, {2.0}));  // 3652 records
   dir.write("OUTPUTDM.SUP", OldOutput);

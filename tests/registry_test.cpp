@@ -179,11 +179,12 @@ TEST_F(RegistryTest, CloseAllClosesTheLastRegisteredFirstAndIgnoresAFailingClose
     ASSERT_EQ(io::write_line(unit, std::to_string(unit)), io::Success);
     filewasopened(unit);
   }
-  // Unit 40's close fails: its temporary's directory is gone before the close.
-  std::filesystem::create_directory(directory / "gone");
-  ASSERT_EQ(io::open_replacing(40, (directory / "gone" / "X").string()), io::Success);
+  // Unit 40's close fails: a directory stands where its temporary is to be renamed to. (The
+  // temporary's directory cannot be removed instead: Windows keeps a directory while a file in
+  // it is open.)
+  std::filesystem::create_directory(directory / "X");
+  ASSERT_EQ(io::open_replacing(40, (directory / "X").string()), io::Success);
   filewasopened(40);
-  std::filesystem::remove_all(directory / "gone");
   // Open but never entered: stays open.
   ASSERT_EQ(io::open_replacing(45, (directory / "OTHER.TXT").string()), io::Success);
 
@@ -193,7 +194,7 @@ TEST_F(RegistryTest, CloseAllClosesTheLastRegisteredFirstAndIgnoresAFailingClose
   EXPECT_TRUE(
       std::all_of(OpenUnits.begin(), OpenUnits.end(), [](std::int32_t s) { return s == -1; }));
   for (const std::int32_t unit : {10, 20, 30, 40}) EXPECT_FALSE(io::unit_in_use(unit)) << unit;
-  EXPECT_EQ(directory.read("ORDER.TXT"), "10\n");  // 30, then 20, then 10
+  EXPECT_EQ(directory.read("ORDER.TXT"), testing_support::native_lines("10\n"));  // 30, 20, 10
   EXPECT_TRUE(io::unit_in_use(45));
   io::close(45, io::CloseMode::Delete);
 }
