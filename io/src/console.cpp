@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+// On Windows the standard streams stay in the C runtime's text mode, which turns every LF written
+// into CR LF: console lines then end as the lines of the files the units write (CR LF there), and
+// the lone CR of a progress text passes unchanged.
 #ifdef _WIN32
 #include <io.h>
 #define WENLO_ISATTY _isatty

@@ -1,5 +1,6 @@
 #include "io/units.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -29,8 +30,10 @@ constexpr std::size_t BufferBytes = 64 * 1024;
 // ---- The few system calls the layer needs, in one place per platform. ----
 
 #ifdef _WIN32
-constexpr int ReadFlags = _O_RDONLY | _O_BINARY;
-constexpr int CreateFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY;
+// Binary: the layer sees the bytes as they are and writes its own line ends. Not inherited, so
+// that a program started meanwhile (the command interpreter) holds no unit's file open.
+constexpr int ReadFlags = _O_RDONLY | _O_BINARY | _O_NOINHERIT;
+constexpr int CreateFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT;
 int system_open(const char* name, int flags) { return _open(name, flags, _S_IREAD | _S_IWRITE); }
 long system_read(int fd, char* data, std::size_t size) {
   return _read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));

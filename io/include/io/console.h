@@ -1,5 +1,6 @@
 // The console: standard output for progress texts and messages, standard error for stop texts
-// and the I/O layer's own reports.
+// and the I/O layer's own reports. A line written here ends in LF on POSIX systems and in CR LF
+// on Windows, like the lines of files.
 #pragma once
 
 #include <string_view>
