@@ -11,6 +11,10 @@
 #include <string>
 #include <system_error>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace wenlo::io {
 namespace {
 
@@ -260,6 +264,214 @@ inline std::uint64_t read_exponent_form(const char* field, float& value) {
   return failure;
 }
 
+// ---- Four fields of the model's shape at once, where the processor has SSE4.1. ----
+//
+// The same checks and the same arithmetic as read_exponent_form, lane by lane: the digits and
+// signs of four fields are gathered into one lane per field, the mantissa and exponent formed
+// with multiply-adds, and the value made as m * 10^k or m / 10^-k in single precision, with
+// 10^|k| built as a product of exact powers of ten (every partial product is an exact 10^j,
+// j <= 10). Only x86-64 builds with GCC or Clang have it; elsewhere each field goes the scalar
+// way, with the same results.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define WENLO_FIELDS_SSE41 1
+
+constexpr std::size_t GroupFields = 4;
+constexpr std::size_t GroupBytes = GroupFields * ExponentFormWidth;  // 44
+// The group is loaded as bytes 0-15, 16-31 and 28-43.
+constexpr std::array<std::size_t, 3> LoadStart = {0, 16, 28};
+
+using Bytes16 = std::array<unsigned char, 16>;
+
+// The role of byte s of a field group: its place in its field.
+constexpr std::size_t place(std::size_t s) { return s % ExponentFormWidth; }
+constexpr bool is_digit_place(std::size_t q) { return (q >= 3 && q <= 6) || q == 9 || q == 10; }
+
+// The loaded vector that a gathered byte s is taken from, and its index there.
+constexpr std::size_t load_of(std::size_t s) { return s < 16 ? 0 : s < 32 ? 1 : 2; }
+
+// Shuffle indexes that gather, from load `load`, the byte each lane wants (0x80: none).
+template <typename Want>
+constexpr Bytes16 gather_from(std::size_t load, Want want) {
+  Bytes16 index{};
+  for (std::size_t lane = 0; lane < 16; ++lane) {
+    const std::size_t s = want(lane);
+    index[lane] = load_of(s) == load ? static_cast<unsigned char>(s - LoadStart[load]) : 0x80;
+  }
+  return index;
+}
+// Lane 4f + j: digit j of the mantissa of field f.
+constexpr auto mantissa_byte = [](std::size_t lane) {
+  return lane / 4 * ExponentFormWidth + 3 + lane % 4;
+};
+// Lane 4f + 0, 1: the exponent's digits; 4f + 2: its sign; 4f + 3: the value's sign.
+constexpr auto exponent_byte = [](std::size_t lane) {
+  constexpr std::array<std::size_t, 4> Within = {9, 10, 8, 0};
+  return lane / 4 * ExponentFormWidth + Within[lane % 4];
+};
+constexpr std::array<Bytes16, 3> MantissaGather = {gather_from(0, mantissa_byte),
+                                                   gather_from(1, mantissa_byte),
+                                                   gather_from(2, mantissa_byte)};
+constexpr std::array<Bytes16, 3> ExponentGather = {gather_from(0, exponent_byte),
+                                                   gather_from(1, exponent_byte),
+                                                   gather_from(2, exponent_byte)};
+
+// What the bytes of each load that are not digits must be: the first or the second choice.
+constexpr Bytes16 shape_choice(std::size_t load, bool second) {
+  Bytes16 expected{};
+  for (std::size_t lane = 0; lane < 16; ++lane) {
+    const std::size_t q = place(LoadStart[load] + lane);
+    expected[lane] = q == 0 ? (second ? ' ' : '-')
+                   : q == 8 ? (second ? '+' : '-')
+                   : q == 1 ? '0'
+                   : q == 2 ? '.'
+                   : q == 7 ? 'E'
+                            : 0;
+  }
+  return expected;
+}
+constexpr std::array<Bytes16, 3> FirstChoice = {shape_choice(0, false), shape_choice(1, false),
+                                                shape_choice(2, false)};
+constexpr std::array<Bytes16, 3> SecondChoice = {shape_choice(0, true), shape_choice(1, true),
+                                                 shape_choice(2, true)};
+// Bit lane of each load's digit bytes, which the shape test leaves to the digit test.
+constexpr std::array<unsigned, 3> DigitLanes = [] {
+  std::array<unsigned, 3> lanes{};
+  for (std::size_t load = 0; load < 3; ++load) {
+    for (std::size_t lane = 0; lane < 16; ++lane) {
+      if (is_digit_place(place(LoadStart[load] + lane))) lanes[load] |= 1u << lane;
+    }
+  }
+  return lanes;
+}();
+__attribute__((target("sse4.1"))) inline __m128i load_constant(const Bytes16& bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+}
+
+// The fields of a failed shape test, from the lanes that failed.
+__attribute__((target("sse4.1"))) inline unsigned failed_fields(std::size_t load, unsigned bad) {
+  unsigned fields = 0;
+  while (bad != 0) {
+    const int lane = std::countr_zero(bad);
+    fields |= 1u << ((LoadStart[load] + static_cast<std::size_t>(lane)) / ExponentFormWidth);
+    bad &= bad - 1;
+  }
+  return fields;
+}
+
+// The shape test of one load: its lanes that are neither a digit nor the expected character.
+__attribute__((target("sse4.1"))) inline unsigned misshapen_lanes(__m128i bytes, std::size_t load) {
+  const __m128i matches = _mm_or_si128(_mm_cmpeq_epi8(bytes, load_constant(FirstChoice[load])),
+                                       _mm_cmpeq_epi8(bytes, load_constant(SecondChoice[load])));
+  return ~(static_cast<unsigned>(_mm_movemask_epi8(matches)) | DigitLanes[load]) & 0xFFFFu;
+}
+
+// The bytes that `index` picks from the three loads, in one vector.
+__attribute__((target("sse4.1"))) inline __m128i gather(__m128i first, __m128i second,
+                                                        __m128i third,
+                                                        const std::array<Bytes16, 3>& index) {
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(first, load_constant(index[0])),
+                                   _mm_shuffle_epi8(second, load_constant(index[1]))),
+                      _mm_shuffle_epi8(third, load_constant(index[2])));
+}
+
+// `power_of_ten` in the lanes whose exponent has the bit, 1 in the others.
+__attribute__((target("sse4.1"))) inline __m128 power_factor(__m128i exponent, int bit,
+                                                             float power_of_ten) {
+  const __m128i mask = _mm_set1_epi32(1 << bit);
+  const __m128i has_bit = _mm_cmpeq_epi32(_mm_and_si128(exponent, mask), mask);
+  return _mm_blendv_ps(_mm_set1_ps(1.0f), _mm_set1_ps(power_of_ten), _mm_castsi128_ps(has_bit));
+}
+
+// Reads the four fields at `group` (44 bytes) into values[0..3]; returns the fields that are not
+// of the model's shape or whose exponent the fast conversion does not cover, as bits 0-3. Their
+// values are garbage.
+__attribute__((target("sse4.1"))) unsigned read_exponent_group(const char* group, float* values) {
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + LoadStart[0]));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + LoadStart[1]));
+  const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + LoadStart[2]));
+  const unsigned misshapen[3] = {misshapen_lanes(first, 0), misshapen_lanes(second, 1),
+                                 misshapen_lanes(third, 2)};
+  unsigned failed = 0;
+  if ((misshapen[0] | misshapen[1] | misshapen[2]) != 0) {
+    for (std::size_t load = 0; load < 3; ++load) failed |= failed_fields(load, misshapen[load]);
+  }
+  const __m128i mantissa_digits = gather(first, second, third, MantissaGather);
+  const __m128i exponent_bytes = gather(first, second, third, ExponentGather);
+  // Digits: all four mantissa bytes of a lane, and the first two of its exponent bytes.
+  const __m128i zero_char = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i all_ones = _mm_set1_epi32(-1);
+  const __m128i mantissa_values = _mm_sub_epi8(mantissa_digits, zero_char);
+  const __m128i exponent_values = _mm_sub_epi8(exponent_bytes, zero_char);
+  const __m128i mantissa_ok =
+      _mm_cmpeq_epi8(_mm_min_epu8(mantissa_values, nine), mantissa_values);
+  const __m128i exponent_ok =
+      _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(exponent_values, nine), exponent_values),
+                   _mm_set1_epi32(static_cast<int>(0xFFFF0000u)));
+  __m128i bad_lanes = _mm_or_si128(_mm_xor_si128(_mm_cmpeq_epi32(mantissa_ok, all_ones), all_ones),
+                                   _mm_xor_si128(_mm_cmpeq_epi32(exponent_ok, all_ones), all_ones));
+  // dddd = (d0 * 10 + d1) * 100 + (d2 * 10 + d3); xx = x0 * 10 + x1, one per 32-bit lane.
+  const __m128i pairs = _mm_maddubs_epi16(mantissa_values, _mm_set1_epi16(0x010A));
+  const __m128i mantissa = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+  const __m128i exponent_digits = _mm_maddubs_epi16(exponent_values, _mm_set1_epi32(0x010A));
+  const __m128i minus = _mm_cmpeq_epi8(exponent_bytes, _mm_set1_epi8('-'));
+  const __m128i exponent_negative = _mm_srai_epi32(_mm_slli_epi32(minus, 8), 31);
+  const __m128i value_sign = _mm_and_si128(minus, _mm_set1_epi32(static_cast<int>(0x80000000u)));
+  const __m128i exponent = _mm_sub_epi32(
+      _mm_sub_epi32(_mm_xor_si128(exponent_digits, exponent_negative), exponent_negative),
+      _mm_set1_epi32(4));
+  bad_lanes = _mm_or_si128(bad_lanes, _mm_or_si128(_mm_cmpgt_epi32(exponent, _mm_set1_epi32(10)),
+                                                   _mm_cmplt_epi32(exponent, _mm_set1_epi32(-10))));
+  failed |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(bad_lanes)));
+  // 10^|k| = 10^(k & 1) * 100^(k >> 1 & 1) * 10^4^(k >> 2 & 1) * 10^8^(k >> 3 & 1).
+  const __m128i magnitude_of_exponent = _mm_abs_epi32(exponent);
+  const __m128 power =
+      _mm_mul_ps(_mm_mul_ps(power_factor(magnitude_of_exponent, 0, 1e1f),
+                            power_factor(magnitude_of_exponent, 1, 1e2f)),
+                 _mm_mul_ps(power_factor(magnitude_of_exponent, 2, 1e4f),
+                            power_factor(magnitude_of_exponent, 3, 1e8f)));
+  const __m128 exact_mantissa = _mm_cvtepi32_ps(mantissa);
+  const __m128 magnitude = _mm_blendv_ps(_mm_mul_ps(exact_mantissa, power),
+                                         _mm_div_ps(exact_mantissa, power),
+                                         _mm_castsi128_ps(exponent));
+  _mm_storeu_ps(values, _mm_or_ps(magnitude, _mm_castsi128_ps(value_sign)));
+  return failed;
+}
+
+bool processor_has_sse41() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse4.1");
+}
+const bool HasSse41 = processor_has_sse41();
+#endif
+
+// Reads `count` (at most 64) consecutive fields of the model's shape into values[0..count) and
+// returns the fields that need the general path, as bits; their values are garbage.
+std::uint64_t read_exponent_forms(const char* text, std::size_t count, float* values) {
+  std::uint64_t failed = 0;
+#ifdef WENLO_FIELDS_SSE41
+  if (HasSse41 && count >= GroupFields) {
+    std::size_t first = 0;
+    for (; first + GroupFields <= count; first += GroupFields) {
+      failed |= std::uint64_t{read_exponent_group(text + first * ExponentFormWidth, values + first)}
+                << first;
+    }
+    if (first < count) {
+      // The last group overlaps the one before; its fields are read again to the same values.
+      first = count - GroupFields;
+      failed &= ~(std::uint64_t{0xF} << first);
+      failed |= std::uint64_t{read_exponent_group(text + first * ExponentFormWidth, values + first)}
+                << first;
+    }
+    return failed;
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i) {
+    failed |= std::uint64_t{read_exponent_form(text + i * ExponentFormWidth, values[i]) != 0} << i;
+  }
+  return failed;
+}
+
 }  // namespace
 
 bool parse_integer_field(std::string_view field, std::int32_t& value) {
@@ -304,24 +516,26 @@ bool parse_real_fields(std::string_view text, std::size_t width, int implied_dec
                        std::span<float> values) {
   std::size_t column = 0;
   if (LittleEndian && width == ExponentFormWidth) {
-    // A row of the model's shape in one go, with one test at its end; a row with any other field
-    // is read again field by field.
-    constexpr std::size_t RowLimit = 16;
-    const std::size_t whole_fields = std::min({values.size(), text.size() / width, RowLimit});
-    std::array<float, RowLimit> row;
-    std::uint64_t failure = 0;
-    for (std::size_t i = 0; i < whole_fields; ++i) {
-      failure |= read_exponent_form(text.data() + i * width, row[i]);
-    }
-    if (failure == 0) {
-      std::copy_n(row.begin(), whole_fields, values.begin());
-      column = whole_fields;
+    // Whole fields of the model's shape go the fast way, the others field by field.
+    const std::size_t whole_fields = std::min(values.size(), text.size() / width);
+    while (column < whole_fields) {
+      const std::size_t count = std::min<std::size_t>(whole_fields - column, 64);
+      const char* const first = text.data() + column * width;
+      std::uint64_t failed = read_exponent_forms(first, count, values.data() + column);
+      while (failed != 0) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(failed));
+        if (!parse_real<true>({first + i * width, width}, implied_decimals, values[column + i])) {
+          return false;
+        }
+        failed &= failed - 1;
+      }
+      column += count;
     }
   }
   for (; column < values.size(); ++column) {
     const std::size_t start = column * width;
     const std::string_view field = start < text.size() ? text.substr(start, width) : "";
-    if (!parse_real_field(field, implied_decimals, values[column])) return false;
+    if (!parse_real<true>(field, implied_decimals, values[column])) return false;
   }
   return true;
 }

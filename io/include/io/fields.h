@@ -26,9 +26,9 @@ bool parse_integer_field(std::string_view field, std::int32_t& value);
 bool parse_real_field(std::string_view field, int implied_decimals, float& value);
 
 // Parses values.size() real fields of `width` columns each, standing one after another from the
-// start of `text` (columns beyond the text read as blanks). Returns false at the first unreadable
-// field; the values before it are written then, the others are left alone. The same results as
-// parse_real_field field by field, only faster for rows of the model's 11-column exponent form.
+// start of `text` (columns beyond the text read as blanks). Returns false when a field is
+// unreadable, and `values` may then be partly written. The same results as parse_real_field
+// field by field, only faster for rows of the model's 11-column exponent form.
 bool parse_real_fields(std::string_view text, std::size_t width, int implied_decimals,
                        std::span<float> values);
 
