@@ -35,9 +35,7 @@ class Sequence {
     return z ^ (z >> 31);
   }
   // A number from 0 to bound - 1 (the tiny bias of the modulo does not matter here).
-  std::uint32_t below(std::uint32_t bound) {
-    return static_cast<std::uint32_t>(next() % bound);
-  }
+  std::uint32_t below(std::uint32_t bound) { return static_cast<std::uint32_t>(next() % bound); }
 
  private:
   std::uint64_t state_;

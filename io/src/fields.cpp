@@ -21,9 +21,15 @@ namespace {
 // Characters are handled as int, with -1 for the end of the field, so that a NUL or a byte above
 // 127 in a file is an ordinary unreadable character and never the end.
 constexpr int EndOfField = -1;
-constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
-constexpr bool is_sign(int c) { return c == '+' || c == '-'; }
-constexpr bool is_exponent_letter(int c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+constexpr bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+constexpr bool is_sign(int c) {
+  return c == '+' || c == '-';
+}
+constexpr bool is_exponent_letter(int c) {
+  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
 
 // Exponents beyond this are saturated: any nonzero value with them lies far outside the range of
 // a float in either direction, and the saturation keeps every sum inside 64 bits.
@@ -153,10 +159,9 @@ bool convert_exact(std::string_view field, const DecimalNumber& number, float& v
   }
   collect_digits(field, text);
   text[number.digit_count] = 'e';
-  const char* const text_end =
-      std::to_chars(text.data() + number.digit_count + 1, text.data() + text.size(),
-                    number.exponent)
-          .ptr;
+  const char* const text_end = std::to_chars(text.data() + number.digit_count + 1,
+                                             text.data() + text.size(), number.exponent)
+                                   .ptr;
   float magnitude = 0.0f;
   const auto [end, error] =
       std::from_chars(text.data(), text_end, magnitude, std::chars_format::scientific);
@@ -234,8 +239,8 @@ inline std::uint64_t read_exponent_form(const char* field, float& value) {
   const std::uint64_t head = load_eight(field);      // columns 1-8:  s 0 . d d d d E
   const std::uint64_t tail = load_eight(field + 3);  // columns 4-11: d d d d E p x x
   constexpr std::uint64_t HeadMask = 0xFF00000000FFFF00;
-  constexpr std::uint64_t HeadPattern = std::uint64_t{'E'} << 56 | std::uint64_t{'.'} << 16 |
-                                        std::uint64_t{'0'} << 8;
+  constexpr std::uint64_t HeadPattern =
+      std::uint64_t{'E'} << 56 | std::uint64_t{'.'} << 16 | std::uint64_t{'0'} << 8;
   const std::uint64_t sign = head & 0xFF;
   const std::uint64_t exponent_sign = tail >> 40 & 0xFF;
   const std::uint64_t negative = sign == '-';
@@ -283,11 +288,17 @@ constexpr std::array<std::size_t, 3> LoadStart = {0, 16, 28};
 using Bytes16 = std::array<unsigned char, 16>;
 
 // The role of byte s of a field group: its place in its field.
-constexpr std::size_t place(std::size_t s) { return s % ExponentFormWidth; }
-constexpr bool is_digit_place(std::size_t q) { return (q >= 3 && q <= 6) || q == 9 || q == 10; }
+constexpr std::size_t place(std::size_t s) {
+  return s % ExponentFormWidth;
+}
+constexpr bool is_digit_place(std::size_t q) {
+  return (q >= 3 && q <= 6) || q == 9 || q == 10;
+}
 
 // The loaded vector that a gathered byte s is taken from, and its index there.
-constexpr std::size_t load_of(std::size_t s) { return s < 16 ? 0 : s < 32 ? 1 : 2; }
+constexpr std::size_t load_of(std::size_t s) {
+  return s < 16 ? 0 : s < 32 ? 1 : 2;
+}
 
 // Shuffle indexes that gather, from load `load`, the byte each lane wants (0x80: none).
 template <typename Want>
@@ -308,24 +319,22 @@ constexpr auto exponent_byte = [](std::size_t lane) {
   constexpr std::array<std::size_t, 4> Within = {9, 10, 8, 0};
   return lane / 4 * ExponentFormWidth + Within[lane % 4];
 };
-constexpr std::array<Bytes16, 3> MantissaGather = {gather_from(0, mantissa_byte),
-                                                   gather_from(1, mantissa_byte),
-                                                   gather_from(2, mantissa_byte)};
-constexpr std::array<Bytes16, 3> ExponentGather = {gather_from(0, exponent_byte),
-                                                   gather_from(1, exponent_byte),
-                                                   gather_from(2, exponent_byte)};
+constexpr std::array<Bytes16, 3> MantissaGather = {
+    gather_from(0, mantissa_byte), gather_from(1, mantissa_byte), gather_from(2, mantissa_byte)};
+constexpr std::array<Bytes16, 3> ExponentGather = {
+    gather_from(0, exponent_byte), gather_from(1, exponent_byte), gather_from(2, exponent_byte)};
 
 // What the bytes of each load that are not digits must be: the first or the second choice.
 constexpr Bytes16 shape_choice(std::size_t load, bool second) {
   Bytes16 expected{};
   for (std::size_t lane = 0; lane < 16; ++lane) {
     const std::size_t q = place(LoadStart[load] + lane);
-    expected[lane] = q == 0 ? (second ? ' ' : '-')
-                   : q == 8 ? (second ? '+' : '-')
-                   : q == 1 ? '0'
-                   : q == 2 ? '.'
-                   : q == 7 ? 'E'
-                            : 0;
+    expected[lane] = q == 0   ? (second ? ' ' : '-')
+                     : q == 8 ? (second ? '+' : '-')
+                     : q == 1 ? '0'
+                     : q == 2 ? '.'
+                     : q == 7 ? 'E'
+                              : 0;
   }
   return expected;
 }
@@ -403,8 +412,7 @@ __attribute__((target("sse4.1"))) unsigned read_exponent_group(const char* group
   const __m128i all_ones = _mm_set1_epi32(-1);
   const __m128i mantissa_values = _mm_sub_epi8(mantissa_digits, zero_char);
   const __m128i exponent_values = _mm_sub_epi8(exponent_bytes, zero_char);
-  const __m128i mantissa_ok =
-      _mm_cmpeq_epi8(_mm_min_epu8(mantissa_values, nine), mantissa_values);
+  const __m128i mantissa_ok = _mm_cmpeq_epi8(_mm_min_epu8(mantissa_values, nine), mantissa_values);
   const __m128i exponent_ok =
       _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(exponent_values, nine), exponent_values),
                    _mm_set1_epi32(static_cast<int>(0xFFFF0000u)));
@@ -425,15 +433,14 @@ __attribute__((target("sse4.1"))) unsigned read_exponent_group(const char* group
   failed |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(bad_lanes)));
   // 10^|k| = 10^(k & 1) * 100^(k >> 1 & 1) * 10^4^(k >> 2 & 1) * 10^8^(k >> 3 & 1).
   const __m128i magnitude_of_exponent = _mm_abs_epi32(exponent);
-  const __m128 power =
-      _mm_mul_ps(_mm_mul_ps(power_factor(magnitude_of_exponent, 0, 1e1f),
-                            power_factor(magnitude_of_exponent, 1, 1e2f)),
-                 _mm_mul_ps(power_factor(magnitude_of_exponent, 2, 1e4f),
-                            power_factor(magnitude_of_exponent, 3, 1e8f)));
+  const __m128 power = _mm_mul_ps(_mm_mul_ps(power_factor(magnitude_of_exponent, 0, 1e1f),
+                                             power_factor(magnitude_of_exponent, 1, 1e2f)),
+                                  _mm_mul_ps(power_factor(magnitude_of_exponent, 2, 1e4f),
+                                             power_factor(magnitude_of_exponent, 3, 1e8f)));
   const __m128 exact_mantissa = _mm_cvtepi32_ps(mantissa);
-  const __m128 magnitude = _mm_blendv_ps(_mm_mul_ps(exact_mantissa, power),
-                                         _mm_div_ps(exact_mantissa, power),
-                                         _mm_castsi128_ps(exponent));
+  const __m128 magnitude =
+      _mm_blendv_ps(_mm_mul_ps(exact_mantissa, power), _mm_div_ps(exact_mantissa, power),
+                    _mm_castsi128_ps(exponent));
   _mm_storeu_ps(values, _mm_or_ps(magnitude, _mm_castsi128_ps(value_sign)));
   return failed;
 }

@@ -53,8 +53,7 @@ constexpr std::array<double, 45> ScalePowers = {
 // decimal exponent is that of 2^(b-1) or one more. Scaling for the smaller one leaves either
 // `digits` digits before the point or one more, and the one more is dropped by the rounding
 // itself; so the data choose no branch here.
-bool round_digits_fast(float magnitude, std::size_t digits, std::uint32_t& rounded,
-                       int& exponent) {
+bool round_digits_fast(float magnitude, std::size_t digits, std::uint32_t& rounded, int& exponent) {
   if (digits > 8) return false;
   const auto biased_exponent = static_cast<int>(std::bit_cast<std::uint32_t>(magnitude) >> 23);
   if (biased_exponent == 0) return false;  // a subnormal: far outside the table anyway
@@ -132,8 +131,7 @@ void format_exponent_exact(float value, int significant_digits, std::span<char> 
     // next exponent there. The form 0.dddd raises that exponent by one.
     std::array<char, 24> scientific;
     const auto end = std::to_chars(scientific.begin(), scientific.end(), std::fabs(value),
-                                   std::chars_format::scientific,
-                                   static_cast<int>(digits) - 1)
+                                   std::chars_format::scientific, static_cast<int>(digits) - 1)
                          .ptr;
     text[length] = scientific[0];
     std::copy_n(scientific.begin() + 2, digits - 1,
