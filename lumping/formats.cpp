@@ -60,11 +60,15 @@ bool read_plain_date(std::string_view line, RecordDate& date) {
   const std::uint64_t blank_after_digit =
       blanks & ~(blanks << 8) & ~std::uint64_t{0x0000008000800080};
   if (!all_digits || blank_after_digit != 0) return false;
+  // Pairs of digits first: dd in byte 0, mm in byte 2, the year's two halves in bytes 4 and 6.
   const std::uint64_t d = digits - 0x3030303030303030;
-  const auto byte = [d](int index) { return static_cast<std::int32_t>(d >> (8 * index) & 0xFF); };
-  date.day = byte(0) * 10 + byte(1);
-  date.month = byte(2) * 10 + byte(3);
-  date.year = byte(4) * 1000 + byte(5) * 100 + byte(6) * 10 + byte(7);
+  const std::uint64_t pairs = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
+  const auto pair = [pairs](int index) {
+    return static_cast<std::int32_t>(pairs >> (16 * index) & 0xFF);
+  };
+  date.day = pair(0);
+  date.month = pair(1);
+  date.year = pair(2) * 100 + pair(3);
   return true;
 }
 

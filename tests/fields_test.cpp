@@ -232,7 +232,8 @@ std::string model_shape_field(std::mt19937_64& random) {
   field[9] = static_cast<char>('0' + std::abs(exponent) / 10);
   field[10] = static_cast<char>('0' + std::abs(exponent) % 10);
   if (pick(random) < 330) {
-    static constexpr std::string_view Replacements("0123456789 +-.EeDdx:;?/\0\xff\n", 28);
+    static constexpr char Characters[] = "0123456789 +-.EeDdx:;?/\0\xff\n";
+    constexpr std::string_view Replacements(Characters, sizeof Characters - 1);
     const int changes = 1 + pick(random) % 2;
     for (int i = 0; i < changes; ++i) {
       field[static_cast<std::size_t>(pick(random)) % field.size()] =
@@ -313,7 +314,8 @@ std::string random_date(std::mt19937_64& random) {
                 year);
   std::string date(text, 8);
   if (pick(random) < 250) {
-    static constexpr std::string_view Replacements(" 0123456789+-x:/\0", 17);
+    static constexpr char Characters[] = " 0123456789+-x:/\0";
+    constexpr std::string_view Replacements(Characters, sizeof Characters - 1);
     date[static_cast<std::size_t>(pick(random)) % 8] =
         Replacements[static_cast<std::size_t>(pick(random)) % Replacements.size()];
   }
