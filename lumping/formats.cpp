@@ -1,5 +1,8 @@
 #include "formats.h"
 
+#include <bit>
+#include <cstring>
+
 #include "io/fields.h"
 #include "io/numberformat.h"
 
@@ -34,8 +37,46 @@ bool parse_area(std::string_view line, float& area) {
                                      AreaImpliedDecimals, area);
 }
 
+namespace {
+
+// The date as the model writes it, "dd" "mm" "yyyy" with leading blanks or zeros (" 1 11950",
+// "01011950"), read in one step: every byte a digit or a blank, and no blank after a digit within
+// a field, where the rules would read "1 " as 1 rather than 10. A leading blank then counts as
+// the digit 0. Any other text goes field by field. Little-endian byte order is assumed for the
+// shifts; elsewhere every date goes field by field.
+bool read_plain_date(std::string_view line, RecordDate& date) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (line.size() < 8) return false;
+  std::uint64_t word;
+  std::memcpy(&word, line.data(), sizeof word);
+  // 0x80 in each byte that is a blank (exact: no carry crosses a byte).
+  const std::uint64_t flipped = word ^ 0x2020202020202020;
+  const std::uint64_t blanks =
+      ~(((flipped & 0x7F7F7F7F7F7F7F7F) + 0x7F7F7F7F7F7F7F7F) | flipped) & 0x8080808080808080;
+  const std::uint64_t digits = word | blanks >> 3;  // a blank (0x20) becomes '0' (0x30)
+  const bool all_digits =
+      (((digits + 0x4646464646464646) | (digits - 0x3030303030303030)) & 0x8080808080808080) == 0;
+  // A blank right after a non-blank of the same field; bytes 2 and 4 start a new field.
+  const std::uint64_t blank_after_digit =
+      blanks & ~(blanks << 8) & ~std::uint64_t{0x0000008000800080};
+  if (!all_digits || blank_after_digit != 0) return false;
+  // Pairs of digits first: dd in byte 0, mm in byte 2, the year's two halves in bytes 4 and 6.
+  const std::uint64_t d = digits - 0x3030303030303030;
+  const std::uint64_t pairs = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
+  const auto pair = [pairs](int index) {
+    return static_cast<std::int32_t>(pairs >> (16 * index) & 0xFF);
+  };
+  date.day = pair(0);
+  date.month = pair(1);
+  date.year = pair(2) * 100 + pair(3);
+  return true;
+}
+
+}  // namespace
+
 bool parse_record_date(std::string_view line, RecordDate& date) {
   using wenlo::io::field_columns;
+  if (read_plain_date(line, date)) return true;
   RecordDate read;
   if (!wenlo::io::parse_integer_field(field_columns(line, 1, 2), read.day) ||
       !wenlo::io::parse_integer_field(field_columns(line, 3, 2), read.month) ||
@@ -49,12 +90,10 @@ bool parse_record_date(std::string_view line, RecordDate& date) {
 bool parse_daily_record(std::string_view line, DailyRecord& record) {
   DailyRecord read;
   if (!parse_record_date(line, read.date)) return false;
-  for (std::size_t column = 0; column < read.values.size(); ++column) {
-    const std::string_view field =
-        wenlo::io::field_columns(line, FirstValueColumn + column * ValueWidth, ValueWidth);
-    if (!wenlo::io::parse_real_field(field, ValueImpliedDecimals, read.values[column])) {
-      return false;
-    }
+  const std::string_view values =
+      line.size() >= FirstValueColumn ? line.substr(FirstValueColumn - 1) : std::string_view();
+  if (!wenlo::io::parse_real_fields(values, ValueWidth, ValueImpliedDecimals, read.values)) {
+    return false;
   }
   record = read;
   return true;

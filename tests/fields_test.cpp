@@ -8,7 +8,10 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "formats.h"
 #include "io/fields.h"
 #include "io/numberformat.h"
 
@@ -24,14 +27,27 @@ struct IntegerCase {
 
 TEST(IntegerField, ReadsSignsDigitsAndBlanks) {
   const IntegerCase cases[] = {
-      {"", true, 0},          {"    ", true, 0},       {" 1", true, 1},
-      {"01", true, 1},        {"1 ", true, 1},         {"1 9 5 0", true, 1950},
-      {"-5", true, -5},       {"+7", true, 7},         {" - 3", true, -3},
-      {"2147483647", true, 2147483647},                {"-2147483648", true, -2147483647 - 1},
-      {"2147483648", false, 0},                         {"-2147483649", false, 0},
-      {"99999999999999999999", false, 0},               {"-", false, 0},
-      {"+", false, 0},        {"1.", false, 0},        {"1-", false, 0},
-      {"a", false, 0},        {"1\t", false, 0},       {"--1", false, 0},
+      {"", true, 0},
+      {"    ", true, 0},
+      {" 1", true, 1},
+      {"01", true, 1},
+      {"1 ", true, 1},
+      {"1 9 5 0", true, 1950},
+      {"-5", true, -5},
+      {"+7", true, 7},
+      {" - 3", true, -3},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"99999999999999999999", false, 0},
+      {"-", false, 0},
+      {"+", false, 0},
+      {"1.", false, 0},
+      {"1-", false, 0},
+      {"a", false, 0},
+      {"1\t", false, 0},
+      {"--1", false, 0},
   };
   for (const IntegerCase& c : cases) {
     std::int32_t value = 4711;
@@ -73,7 +89,7 @@ TEST(RealField, ReadsEveryFieldForm) {
       {"0.15e-1", 4, true, 0.015f},
       {"1.5+3", 4, true, 1500.0f},
       {"1.5-3", 4, true, 0.0015f},
-      {"15E2", 4, true, 0.15f},     // implied decimals in front of an exponent
+      {"15E2", 4, true, 0.15f},  // implied decimals in front of an exponent
       {"15+2", 4, true, 0.15f},
       {"-0.2500E+01", 4, true, -2.5f},
       // Values at and beyond the ends of the single-precision range.
@@ -121,9 +137,9 @@ TEST(RealField, RoundsCorrectlyStraightToSinglePrecision) {
     float value;
   };
   const Case cases[] = {
-      {"1.000000059604644775390625", 1.0f},                           // the tie: to even
-      {"1.000000059604644775390626", std::nextafter(1.0f, 2.0f)},     // just above
-      {"1.0000000596046447753906249", 1.0f},                          // just below
+      {"1.000000059604644775390625", 1.0f},                        // the tie: to even
+      {"1.000000059604644775390626", std::nextafter(1.0f, 2.0f)},  // just above
+      {"1.0000000596046447753906249", 1.0f},                       // just below
       {"0.1", 0.1f},
       {"16777217", 16777216.0f},  // 2^24 + 1 with 0 implied decimals: tie to even
   };
@@ -155,7 +171,8 @@ RandomField random_field(std::mt19937_64& random) {
   const std::string with_point = digits.substr(0, point) + "." + digits.substr(point);
   switch (form) {
     case 0:  // "0.1234E+01"-like, with an explicit point and E
-      out.field = sign + with_point + "E" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+      out.field =
+          sign + with_point + "E" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
       out.decimal = sign + with_point + "e" + std::to_string(exponent);
       break;
     case 1:  // implied decimals, D exponent
@@ -163,7 +180,8 @@ RandomField random_field(std::mt19937_64& random) {
       out.decimal = sign + digits + "e" + std::to_string(exponent - 4);
       break;
     case 2:  // sign-only exponent
-      out.field = sign + with_point + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+      out.field =
+          sign + with_point + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
       out.decimal = sign + with_point + "e" + std::to_string(exponent);
       break;
     default:  // plain implied decimals
@@ -182,8 +200,8 @@ TEST(RealField, FastAndExactPathsAgreeWithAnIndependentReading) {
   for (int i = 0; i < 200000; ++i) {
     const RandomField f = random_field(random);
     float expected = 0.0f;
-    const auto result = std::from_chars(f.decimal.data(), f.decimal.data() + f.decimal.size(),
-                                        expected);
+    const auto result =
+        std::from_chars(f.decimal.data(), f.decimal.data() + f.decimal.size(), expected);
     ASSERT_EQ(result.ec, std::errc{}) << f.decimal;
     float fast = 0.0f;
     float exact = 0.0f;
@@ -193,6 +211,151 @@ TEST(RealField, FastAndExactPathsAgreeWithAnIndependentReading) {
         << '"' << f.field << "\" vs " << f.decimal;
     ASSERT_EQ(std::bit_cast<std::uint32_t>(exact), std::bit_cast<std::uint32_t>(expected))
         << '"' << f.field << "\" vs " << f.decimal;
+  }
+}
+
+std::uint32_t bits_of(float value) {
+  return std::bit_cast<std::uint32_t>(value);
+}
+
+// A field in the model's own shape " 0.ddddE+xx", with a sign, digits and an exponent drawn at
+// random (the exponent mostly near the range the fast paths cover, sometimes anywhere), and in
+// about a third of the cases one or two bytes replaced by characters that break or bend the
+// shape: the fast paths must then either read what the rules read or leave the field to them.
+std::string model_shape_field(std::mt19937_64& random) {
+  std::uniform_int_distribution<int> pick(0, 999);
+  std::string field = " 0.0000E+00";
+  field[0] = pick(random) < 300 ? '-' : ' ';
+  for (std::size_t i = 3; i <= 6; ++i) field[i] = static_cast<char>('0' + pick(random) % 10);
+  const int exponent = pick(random) < 900 ? pick(random) % 23 - 8 : pick(random) % 100;
+  field[8] = exponent < 0 || pick(random) < 100 ? '-' : '+';
+  field[9] = static_cast<char>('0' + std::abs(exponent) / 10);
+  field[10] = static_cast<char>('0' + std::abs(exponent) % 10);
+  if (pick(random) < 330) {
+    static constexpr char Characters[] = "0123456789 +-.EeDdx:;?/\0\xff\n";
+    constexpr std::string_view Replacements(Characters, sizeof Characters - 1);
+    const int changes = 1 + pick(random) % 2;
+    for (int i = 0; i < changes; ++i) {
+      field[static_cast<std::size_t>(pick(random)) % field.size()] =
+          Replacements[static_cast<std::size_t>(pick(random)) % Replacements.size()];
+    }
+  }
+  return field;
+}
+
+// Any 11-column field of the kinds the files hold: mostly the model's shape, some other forms.
+std::string any_field(std::mt19937_64& random) {
+  std::uniform_int_distribution<int> pick(0, 999);
+  if (pick(random) < 850) return model_shape_field(random);
+  const RandomField other = random_field(random);
+  return other.field.size() <= 11 ? std::string(11 - other.field.size(), ' ') + other.field
+                                  : other.field.substr(0, 11);
+}
+
+TEST(RealField, ModelShapeFastPathAgreesWithTheExactPath) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 300000; ++i) {
+    const std::string field = model_shape_field(random);
+    float fast = 4711.0f;
+    float exact = 4711.0f;
+    const bool fast_readable = parse_real_field(field, 4, fast);
+    ASSERT_EQ(fast_readable, wenlo::io::detail::parse_real_field_exact(field, 4, exact))
+        << '"' << field << '"';
+    ASSERT_EQ(bits_of(fast), bits_of(exact)) << '"' << field << '"';
+  }
+}
+
+// The reference for a row: field by field, through the exact path alone.
+bool read_row_field_by_field(std::string_view text, std::size_t width, std::vector<float>& values) {
+  for (std::size_t column = 0; column < values.size(); ++column) {
+    const std::size_t start = column * width;
+    const std::string_view field = start < text.size() ? text.substr(start, width) : "";
+    if (!wenlo::io::detail::parse_real_field_exact(field, 4, values[column])) return false;
+  }
+  return true;
+}
+
+TEST(RealFields, RowFastPathAgreesWithFieldByField) {
+  std::mt19937_64 random(11);
+  std::uniform_int_distribution<int> pick(0, 999);
+  for (int i = 0; i < 100000; ++i) {
+    // Rows of 0 to 20 fields cover whole groups of four, a last group that overlaps the one
+    // before, and rows too short for a group; some rows are cut short or run on.
+    const std::size_t count = static_cast<std::size_t>(pick(random)) % 21;
+    const std::size_t width = pick(random) < 950 ? 11 : 13;
+    std::string text;
+    for (std::size_t column = 0; column < count; ++column) {
+      const std::string field = any_field(random);
+      text += width == 11 ? field : "  " + field;
+    }
+    if (pick(random) < 200) text.resize(static_cast<std::size_t>(pick(random)) % (text.size() + 1));
+    if (pick(random) < 50) text += "trailing text";
+    std::vector<float> fast(count, 4711.0f);
+    std::vector<float> reference(count, 4711.0f);
+    const bool fast_readable = wenlo::io::parse_real_fields(text, width, 4, fast);
+    ASSERT_EQ(fast_readable, read_row_field_by_field(text, width, reference)) << '"' << text << '"';
+    if (!fast_readable) continue;
+    for (std::size_t column = 0; column < count; ++column) {
+      ASSERT_EQ(bits_of(fast[column]), bits_of(reference[column]))
+          << "field " << column << " of \"" << text << '"';
+    }
+  }
+}
+
+// A date of 8 columns in one of the forms the model writes, or bent: a blank after a digit
+// ("1 " reads as 1, not 10), a sign, a letter.
+std::string random_date(std::mt19937_64& random) {
+  std::uniform_int_distribution<int> pick(0, 999);
+  char text[16];
+  const int day = 1 + pick(random) % 31;
+  const int month = 1 + pick(random) % 12;
+  const int year = pick(random) < 950 ? 1800 + pick(random) % 300 : pick(random) % 100;
+  std::snprintf(text, sizeof text, pick(random) < 500 ? "%2d%2d%4d" : "%02d%02d%04d", day, month,
+                year);
+  std::string date(text, 8);
+  if (pick(random) < 250) {
+    static constexpr char Characters[] = " 0123456789+-x:/\0";
+    constexpr std::string_view Replacements(Characters, sizeof Characters - 1);
+    date[static_cast<std::size_t>(pick(random)) % 8] =
+        Replacements[static_cast<std::size_t>(pick(random)) % Replacements.size()];
+  }
+  return date;
+}
+
+TEST(DailyRecord, WholeRecordFastPathAgreesWithFieldByField) {
+  using wenlo::io::field_columns;
+  std::mt19937_64 random(13);
+  std::uniform_int_distribution<int> pick(0, 999);
+  for (int i = 0; i < 100000; ++i) {
+    std::string line = random_date(random);
+    for (int column = 0; column < 6; ++column) line += any_field(random);
+    if (pick(random) < 150) line.resize(static_cast<std::size_t>(pick(random)) % (line.size() + 1));
+    if (pick(random) < 50) line += " and more";
+
+    lumping::RecordDate expected_date;
+    const bool date_readable =
+        parse_integer_field(field_columns(line, 1, 2), expected_date.day) &&
+        parse_integer_field(field_columns(line, 3, 2), expected_date.month) &&
+        parse_integer_field(field_columns(line, 5, 4), expected_date.year);
+    std::vector<float> expected_values(6);
+    const bool values_readable = read_row_field_by_field(
+        line.size() >= 8 ? std::string_view(line).substr(8) : "", 11, expected_values);
+
+    lumping::RecordDate date;
+    ASSERT_EQ(lumping::parse_record_date(line, date), date_readable) << '"' << line << '"';
+    lumping::DailyRecord record;
+    ASSERT_EQ(lumping::parse_daily_record(line, record), date_readable && values_readable)
+        << '"' << line << '"';
+    if (!date_readable) continue;
+    EXPECT_EQ(date.day, expected_date.day) << '"' << line << '"';
+    EXPECT_EQ(date.month, expected_date.month) << '"' << line << '"';
+    EXPECT_EQ(date.year, expected_date.year) << '"' << line << '"';
+    if (!values_readable) continue;
+    EXPECT_EQ(record.date.day, expected_date.day) << '"' << line << '"';
+    for (std::size_t column = 0; column < 6; ++column) {
+      ASSERT_EQ(bits_of(record.values[column]), bits_of(expected_values[column]))
+          << "value " << column << " of \"" << line << '"';
+    }
   }
 }
 
@@ -233,14 +396,67 @@ TEST(ExponentField, WritesFourSignificantDigits) {
   for (const Case& c : cases) EXPECT_EQ(exponent_text(c.value), c.text) << c.value;
 }
 
+// Floats that the writer's fast path must get exactly as std::to_chars does: random bit patterns,
+// values spread over the magnitudes lumped series have, the neighbours of every power of ten,
+// the floats nearest to a half in the fifth digit (9.9995e-3 and the like) and exact ties
+// (dyadic fractions such as 1234.5 or 1.0625).
+std::vector<float> writer_test_values() {
+  std::mt19937_64 random(17);
+  std::vector<float> values;
+  for (int i = 0; i < 300000; ++i)
+    values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
+  std::uniform_real_distribution<double> exponent(-12.0, 12.0);
+  for (int i = 0; i < 300000; ++i) {
+    const auto value = static_cast<float>(std::pow(10.0, exponent(random)));
+    values.push_back(i % 3 == 0 ? -value : value);
+  }
+  for (int power = -45; power <= 38; ++power) {
+    float value = static_cast<float>(std::pow(10.0, power));
+    for (int step = 0; step < 4; ++step) value = std::nextafter(value, 0.0f);
+    for (int step = 0; step < 8;
+         ++step, value = std::nextafter(value, std::numeric_limits<float>::infinity())) {
+      values.push_back(value);
+    }
+  }
+  for (int mantissa = 1000; mantissa <= 9999; ++mantissa) {
+    for (int power = -12; power <= 12; power += 3) {
+      values.push_back(static_cast<float>((mantissa + 0.5) * std::pow(10.0, power - 4)));
+      values.push_back(static_cast<float>(mantissa + 0.5));             // exact ties
+      values.push_back(static_cast<float>(mantissa * 10 + 5) / 16.0f);  // dyadic, some ties
+    }
+  }
+  for (const float value : {9.9995e-3f, 9.9995f, 0.99995f, 9.99949e-3f, 9.99951e-3f, 12345.0f,
+                            12355.0f, 1.0625f, 0.5f, 1e-45f, 3.4028235e38f}) {
+    values.push_back(value);
+  }
+  return values;
+}
+
+TEST(ExponentField, FastPathAgreesWithToChars) {
+  for (const float value : writer_test_values()) {
+    std::string fast(11, '?');
+    std::string exact(11, '?');
+    wenlo::io::format_exponent_field(value, 4, fast);
+    wenlo::io::detail::format_exponent_field_exact(value, 4, exact);
+    ASSERT_EQ(fast, exact) << std::hexfloat << value;
+  }
+  // Other widths and digit counts take the general path.
+  std::string field(14, '?');
+  wenlo::io::format_exponent_field(9.9995e-3f, 6, field);
+  EXPECT_EQ(field, "  0.999950E-02");
+  std::string narrow(9, '?');
+  wenlo::io::format_exponent_field(-2.5f, 4, narrow);
+  EXPECT_EQ(narrow, "*********");
+}
+
 TEST(IntegerOutputField, RightJustifiedOrAsterisks) {
   struct Case {
     std::int32_t value;
     std::size_t width;
     const char* text;
   };
-  const Case cases[] = {{1, 2, " 1"}, {25, 2, "25"}, {1950, 4, "1950"}, {-5, 2, "-5"},
-                        {0, 2, " 0"}, {100, 2, "**"}, {-10, 2, "**"}, {7, 4, "   7"}};
+  const Case cases[] = {{1, 2, " 1"}, {25, 2, "25"},  {1950, 4, "1950"}, {-5, 2, "-5"},
+                        {0, 2, " 0"}, {100, 2, "**"}, {-10, 2, "**"},    {7, 4, "   7"}};
   for (const Case& c : cases) {
     std::string field(c.width, '?');
     wenlo::io::format_integer_field(c.value, field);

@@ -1,20 +1,35 @@
 #include "io/fields.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <algorithm>
 #include <span>
 #include <string>
 #include <system_error>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace wenlo::io {
 namespace {
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_sign(char c) { return c == '+' || c == '-'; }
-constexpr bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+// Characters are handled as int, with -1 for the end of the field, so that a NUL or a byte above
+// 127 in a file is an ordinary unreadable character and never the end.
+constexpr int EndOfField = -1;
+constexpr bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+constexpr bool is_sign(int c) {
+  return c == '+' || c == '-';
+}
+constexpr bool is_exponent_letter(int c) {
+  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
 
 // Exponents beyond this are saturated: any nonzero value with them lies far outside the range of
 // a float in either direction, and the saturation keeps every sum inside 64 bits.
@@ -24,114 +39,129 @@ constexpr std::int64_t ExponentLimit = 1'000'000'000;
 // digits are the significant digits (leading zeros left out) read as one integer.
 struct DecimalNumber {
   bool negative = false;
-  std::span<char> digits;      // the caller's buffer; digit_count of them are used
   std::size_t digit_count = 0;
   std::uint64_t mantissa = 0;  // the digits as an integer, exact while digit_count <= 19
   std::int64_t exponent = 0;
 };
 
-// Splits a real field into its parts; false when the field is unreadable. `number.digits` must
-// have room for every character of the field.
+// Splits a real field into its parts; false when the field is unreadable. The parts of the field
+// come in a fixed order (sign, digits and point, exponent), so they are read one after another,
+// each step skipping the blanks in front of its next character.
 bool scan_real(std::string_view field, int implied_decimals, DecimalNumber& number) {
-  enum class Part { Start, Mantissa, ExponentSign, ExponentDigits };
-  Part part = Part::Start;
+  const char* position = field.data();
+  const char* const end = position + field.size();
+  const auto next = [&position, end]() -> int {
+    while (position != end) {
+      const char c = *position++;
+      if (c != ' ') return static_cast<unsigned char>(c);
+    }
+    return EndOfField;
+  };
+
+  int c = next();
+  if (c == EndOfField) return true;  // an all-blank field reads as zero
+  if (is_sign(c)) {
+    number.negative = c == '-';
+    c = next();
+  }
   bool seen_point = false;
   bool seen_digit = false;
-  bool seen_exponent_digit = false;
-  bool exponent_negative = false;
-  std::int64_t exponent_value = 0;
   std::int64_t fraction_digits = 0;  // every digit after the point, zeros included
-
-  for (const char c : field) {
-    if (c == ' ') continue;
-    switch (part) {
-      case Part::Start:
-        part = Part::Mantissa;
-        if (is_sign(c)) {
-          number.negative = c == '-';
-          break;
-        }
-        [[fallthrough]];
-      case Part::Mantissa:
-        if (is_digit(c)) {
-          seen_digit = true;
-          if (seen_point) ++fraction_digits;
-          if (c == '0' && number.digit_count == 0) break;  // a leading zero is not significant
-          if (number.digit_count < 19) {
-            number.mantissa = number.mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-          }
-          number.digits[number.digit_count++] = c;
-        } else if (c == '.' && !seen_point) {
-          seen_point = true;
-        } else if (seen_digit && is_exponent_letter(c)) {
-          part = Part::ExponentSign;
-        } else if (seen_digit && is_sign(c)) {
-          // The exponent written as a sign alone, as in "1.5+3".
-          exponent_negative = c == '-';
-          part = Part::ExponentDigits;
-        } else {
-          return false;
-        }
-        break;
-      case Part::ExponentSign:
-        part = Part::ExponentDigits;
-        if (is_sign(c)) {
-          exponent_negative = c == '-';
-          break;
-        }
-        [[fallthrough]];
-      case Part::ExponentDigits:
-        if (!is_digit(c)) return false;
-        seen_exponent_digit = true;
-        exponent_value = std::min(exponent_value * 10 + (c - '0'), ExponentLimit);
-        break;
+  for (;; c = next()) {
+    if (is_digit(c)) {
+      seen_digit = true;
+      if (seen_point) ++fraction_digits;
+      if (c == '0' && number.digit_count == 0) continue;  // a leading zero is not significant
+      if (number.digit_count < 19) {
+        number.mantissa = number.mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+      ++number.digit_count;
+    } else if (c == '.' && !seen_point) {
+      seen_point = true;
+    } else {
+      break;
     }
   }
-  if (part == Part::Start) return true;  // an all-blank field reads as zero
-  if (!seen_digit) return false;          // a sign or a point alone
-  if (part != Part::Mantissa && !seen_exponent_digit) return false;
+  if (!seen_digit) return false;  // a sign or a point alone, or a letter first
+
+  bool exponent_negative = false;
+  std::int64_t exponent_value = 0;
+  if (c != EndOfField) {
+    // E or D with an optional sign, or the exponent written as a sign alone, as in "1.5+3".
+    if (is_exponent_letter(c)) {
+      c = next();
+      if (is_sign(c)) {
+        exponent_negative = c == '-';
+        c = next();
+      }
+    } else if (is_sign(c)) {
+      exponent_negative = c == '-';
+      c = next();
+    } else {
+      return false;
+    }
+    if (!is_digit(c)) return false;
+    for (; is_digit(c); c = next()) {
+      exponent_value = std::min(exponent_value * 10 + (c - '0'), ExponentLimit);
+    }
+    if (c != EndOfField) return false;
+  }
   const std::int64_t scale = seen_point ? fraction_digits : implied_decimals;
   number.exponent = (exponent_negative ? -exponent_value : exponent_value) - scale;
   return true;
+}
+
+// The significant digits of a field that scan_real accepted, in order, into `digits`, which has
+// room for every character of the field.
+void collect_digits(std::string_view field, std::span<char> digits) {
+  std::size_t count = 0;
+  bool seen_digit = false;
+  for (const char c : field) {
+    if (c == ' ' || c == '.') continue;
+    if (is_digit(c)) {
+      seen_digit = true;
+      if (c != '0' || count > 0) digits[count++] = c;
+    } else if (!(is_sign(c) && !seen_digit)) {
+      break;  // the exponent starts
+    }
+  }
 }
 
 // Exact powers of ten in single precision: 10^10 = 2^10 * 5^10 and 5^10 < 2^24.
 constexpr std::array<float, 11> ExactPowersOfTen = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
-// The common shape of the model's files (" 0.1234E+01"): a mantissa that is exact in a float
-// and a power of ten that is exact too. One IEEE single-precision multiplication or division of
-// two exact operands is correctly rounded, so the result is the same as the exact path's.
-bool convert_fast(const DecimalNumber& number, float& value) {
-  if (number.digit_count > 19 || number.mantissa > (std::uint64_t{1} << 24)) return false;
-  if (number.exponent < -10 || number.exponent > 10) return false;
-  const float mantissa = static_cast<float>(number.mantissa);
+// A mantissa that is exact in a float times a power of ten that is exact too. One IEEE
+// single-precision multiplication or division of two exact operands is correctly rounded, so
+// the result is the same as the exact path's.
+inline bool convert_fast(bool negative, std::uint64_t mantissa, std::int64_t exponent,
+                         float& value) {
+  if (mantissa > (std::uint64_t{1} << 24) || exponent < -10 || exponent > 10) return false;
+  const float exact_mantissa = static_cast<float>(mantissa);
   const float magnitude =
-      number.exponent >= 0
-          ? mantissa * ExactPowersOfTen[static_cast<std::size_t>(number.exponent)]
-          : mantissa / ExactPowersOfTen[static_cast<std::size_t>(-number.exponent)];
-  value = number.negative ? -magnitude : magnitude;
+      exponent >= 0 ? exact_mantissa * ExactPowersOfTen[static_cast<std::size_t>(exponent)]
+                    : exact_mantissa / ExactPowersOfTen[static_cast<std::size_t>(-exponent)];
+  value = negative ? -magnitude : magnitude;
   return true;
 }
 
 // Any decimal number, correctly rounded by std::from_chars. Too large for a float is
 // unreadable; too small reads as zero of its sign.
-bool convert_exact(const DecimalNumber& number, float& value) {
+bool convert_exact(std::string_view field, const DecimalNumber& number, float& value) {
   // The digits, "e" and the exponent; on the stack for every field of ordinary length.
   constexpr std::size_t ExponentRoom = 24;
   std::array<char, 64 + ExponentRoom> local_text;
   std::string long_text;
   std::span<char> text = local_text;
-  if (number.digit_count + ExponentRoom > local_text.size()) {
-    long_text.resize(number.digit_count + ExponentRoom);
+  if (field.size() + ExponentRoom > local_text.size()) {
+    long_text.resize(field.size() + ExponentRoom);
     text = long_text;
   }
-  std::copy_n(number.digits.begin(), number.digit_count, text.begin());
+  collect_digits(field, text);
   text[number.digit_count] = 'e';
-  const char* const text_end =
-      std::to_chars(text.data() + number.digit_count + 1, text.data() + text.size(),
-                    number.exponent)
-          .ptr;
+  const char* const text_end = std::to_chars(text.data() + number.digit_count + 1,
+                                             text.data() + text.size(), number.exponent)
+                                   .ptr;
   float magnitude = 0.0f;
   const auto [end, error] =
       std::from_chars(text.data(), text_end, magnitude, std::chars_format::scientific);
@@ -149,22 +179,304 @@ bool convert_exact(const DecimalNumber& number, float& value) {
 
 template <bool AllowFastPath>
 bool parse_real(std::string_view field, int implied_decimals, float& value) {
-  std::array<char, 64> local_digits{};
-  std::string long_digits;
   DecimalNumber number;
-  if (field.size() <= local_digits.size()) {
-    number.digits = local_digits;
-  } else {
-    long_digits.resize(field.size());
-    number.digits = long_digits;
-  }
   if (!scan_real(field, implied_decimals, number)) return false;
   if (number.digit_count == 0) {
     value = number.negative ? -0.0f : 0.0f;
     return true;
   }
-  if (AllowFastPath && convert_fast(number, value)) return true;
-  return convert_exact(number, value);
+  if (AllowFastPath && number.digit_count <= 19 &&
+      convert_fast(number.negative, number.mantissa, number.exponent, value)) {
+    return true;
+  }
+  return convert_exact(field, number, value);
+}
+
+// ---- The model's own field shape, read without the general scan. ----
+//
+// Nearly every value in the model's files is written as an 11-column field "s0.ddddEpxx": s a
+// blank or a minus, four digits, p the exponent's sign. For that shape the scan would find the
+// mantissa dddd and the exponent pxx - 4, so the field can be read with two 8-byte loads and a
+// few mask tests and then converted as the general path would. Any other shape, or an exponent
+// that the fast conversion does not cover, goes the general way.
+
+constexpr std::size_t ExponentFormWidth = 11;
+constexpr bool LittleEndian = std::endian::native == std::endian::little;
+
+inline std::uint64_t load_eight(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Whether every byte is '0' to '9'. The lowest byte that is not a digit gets no carry or borrow
+// from the bytes below it, so it always sets its own high bit.
+constexpr bool eight_digits(std::uint64_t word) {
+  return (((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080) == 0;
+}
+
+// The power of ten of a fast conversion as two factors, so that one multiplication and one
+// division, one of them by 1, do what convert_fast does without a branch on the exponent's sign:
+// for an exponent k >= 0 the value is m * 10^k / 1, for k < 0 it is m * 1 / 10^-k. Index k + 10;
+// the entries beyond 20 only keep a masked index in range.
+struct PowerFactors {
+  std::array<float, 32> multiply{};
+  std::array<float, 32> divide{};
+};
+constexpr PowerFactors FastPowers = [] {
+  PowerFactors factors;
+  for (std::size_t index = 0; index < factors.multiply.size(); ++index) {
+    factors.multiply[index] = index >= 10 && index <= 20 ? ExactPowersOfTen[index - 10] : 1.0f;
+    factors.divide[index] = index < 10 ? ExactPowersOfTen[10 - index] : 1.0f;
+  }
+  return factors;
+}();
+
+// Reads a field of the shape "s0.ddddEpxx" into `value` and returns 0, or returns nonzero when the
+// field has another shape or an exponent beyond the fast conversion; `value` is then garbage.
+// Nothing here branches on the data, so a row of fields costs the same whatever its digits.
+inline std::uint64_t read_exponent_form(const char* field, float& value) {
+  const std::uint64_t head = load_eight(field);      // columns 1-8:  s 0 . d d d d E
+  const std::uint64_t tail = load_eight(field + 3);  // columns 4-11: d d d d E p x x
+  constexpr std::uint64_t HeadMask = 0xFF00000000FFFF00;
+  constexpr std::uint64_t HeadPattern =
+      std::uint64_t{'E'} << 56 | std::uint64_t{'.'} << 16 | std::uint64_t{'0'} << 8;
+  const std::uint64_t sign = head & 0xFF;
+  const std::uint64_t exponent_sign = tail >> 40 & 0xFF;
+  const std::uint64_t negative = sign == '-';
+  const std::uint64_t exponent_negative = exponent_sign == '-';
+  // The letter and the exponent's sign replaced by digits, for one test of all eight.
+  const std::uint64_t digits = (tail & 0xFFFF0000FFFFFFFF) | 0x0000303000000000;
+  const std::uint64_t d = digits - 0x3030303030303030;
+  std::uint64_t failure = ((head & HeadMask) ^ HeadPattern) |
+                          (((digits + 0x4646464646464646) | d) & 0x8080808080808080) |
+                          ((negative | (sign == ' ')) ^ 1) |
+                          ((exponent_negative | (exponent_sign == '+')) ^ 1);
+  // dddd: pairs of digits first, then the two pairs.
+  std::uint64_t pairs = (d & 0xFFFFFFFF) * 10 + (d >> 8 & 0xFFFFFF);
+  pairs &= 0x00FF00FF;
+  const std::uint64_t mantissa = (pairs * (100 << 16 | 1)) >> 16 & 0xFFFF;
+  const std::uint64_t exponent_digits = (d >> 48 & 0xFF) * 10 + (d >> 56);
+  // pxx - 4, moved up by 10 to index the factors: valid from 0 to 20.
+  const std::uint64_t index =
+      ((exponent_digits ^ (0 - exponent_negative)) + exponent_negative) + 10 - 4;
+  failure |= index > 20;
+  const std::size_t masked_index = index & 31;
+  const float magnitude = static_cast<float>(mantissa) * FastPowers.multiply[masked_index] /
+                          FastPowers.divide[masked_index];
+  value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) |
+                               static_cast<std::uint32_t>(negative << 31));
+  return failure;
+}
+
+// ---- Four fields of the model's shape at once, where the processor has SSE4.1. ----
+//
+// The same checks and the same arithmetic as read_exponent_form, lane by lane: the digits and
+// signs of four fields are gathered into one lane per field, the mantissa and exponent formed
+// with multiply-adds, and the value made as m * 10^k or m / 10^-k in single precision, with
+// 10^|k| built as a product of exact powers of ten (every partial product is an exact 10^j,
+// j <= 10). Only x86-64 builds with GCC or Clang have it; elsewhere each field goes the scalar
+// way, with the same results.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define WENLO_FIELDS_SSE41 1
+
+constexpr std::size_t GroupFields = 4;
+constexpr std::size_t GroupBytes = GroupFields * ExponentFormWidth;  // 44
+// The group is loaded as bytes 0-15, 16-31 and 28-43.
+constexpr std::array<std::size_t, 3> LoadStart = {0, 16, 28};
+
+using Bytes16 = std::array<unsigned char, 16>;
+
+// The role of byte s of a field group: its place in its field.
+constexpr std::size_t place(std::size_t s) {
+  return s % ExponentFormWidth;
+}
+constexpr bool is_digit_place(std::size_t q) {
+  return (q >= 3 && q <= 6) || q == 9 || q == 10;
+}
+
+// The loaded vector that a gathered byte s is taken from, and its index there.
+constexpr std::size_t load_of(std::size_t s) {
+  return s < 16 ? 0 : s < 32 ? 1 : 2;
+}
+
+// Shuffle indexes that gather, from load `load`, the byte each lane wants (0x80: none).
+template <typename Want>
+constexpr Bytes16 gather_from(std::size_t load, Want want) {
+  Bytes16 index{};
+  for (std::size_t lane = 0; lane < 16; ++lane) {
+    const std::size_t s = want(lane);
+    index[lane] = load_of(s) == load ? static_cast<unsigned char>(s - LoadStart[load]) : 0x80;
+  }
+  return index;
+}
+// Lane 4f + j: digit j of the mantissa of field f.
+constexpr auto mantissa_byte = [](std::size_t lane) {
+  return lane / 4 * ExponentFormWidth + 3 + lane % 4;
+};
+// Lane 4f + 0, 1: the exponent's digits; 4f + 2: its sign; 4f + 3: the value's sign.
+constexpr auto exponent_byte = [](std::size_t lane) {
+  constexpr std::array<std::size_t, 4> Within = {9, 10, 8, 0};
+  return lane / 4 * ExponentFormWidth + Within[lane % 4];
+};
+constexpr std::array<Bytes16, 3> MantissaGather = {
+    gather_from(0, mantissa_byte), gather_from(1, mantissa_byte), gather_from(2, mantissa_byte)};
+constexpr std::array<Bytes16, 3> ExponentGather = {
+    gather_from(0, exponent_byte), gather_from(1, exponent_byte), gather_from(2, exponent_byte)};
+
+// What the bytes of each load that are not digits must be: the first or the second choice.
+constexpr Bytes16 shape_choice(std::size_t load, bool second) {
+  Bytes16 expected{};
+  for (std::size_t lane = 0; lane < 16; ++lane) {
+    const std::size_t q = place(LoadStart[load] + lane);
+    expected[lane] = q == 0   ? (second ? ' ' : '-')
+                     : q == 8 ? (second ? '+' : '-')
+                     : q == 1 ? '0'
+                     : q == 2 ? '.'
+                     : q == 7 ? 'E'
+                              : 0;
+  }
+  return expected;
+}
+constexpr std::array<Bytes16, 3> FirstChoice = {shape_choice(0, false), shape_choice(1, false),
+                                                shape_choice(2, false)};
+constexpr std::array<Bytes16, 3> SecondChoice = {shape_choice(0, true), shape_choice(1, true),
+                                                 shape_choice(2, true)};
+// Bit lane of each load's digit bytes, which the shape test leaves to the digit test.
+constexpr std::array<unsigned, 3> DigitLanes = [] {
+  std::array<unsigned, 3> lanes{};
+  for (std::size_t load = 0; load < 3; ++load) {
+    for (std::size_t lane = 0; lane < 16; ++lane) {
+      if (is_digit_place(place(LoadStart[load] + lane))) lanes[load] |= 1u << lane;
+    }
+  }
+  return lanes;
+}();
+__attribute__((target("sse4.1"))) inline __m128i load_constant(const Bytes16& bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+}
+
+// The fields of a failed shape test, from the lanes that failed.
+__attribute__((target("sse4.1"))) inline unsigned failed_fields(std::size_t load, unsigned bad) {
+  unsigned fields = 0;
+  while (bad != 0) {
+    const int lane = std::countr_zero(bad);
+    fields |= 1u << ((LoadStart[load] + static_cast<std::size_t>(lane)) / ExponentFormWidth);
+    bad &= bad - 1;
+  }
+  return fields;
+}
+
+// The shape test of one load: its lanes that are neither a digit nor the expected character.
+__attribute__((target("sse4.1"))) inline unsigned misshapen_lanes(__m128i bytes, std::size_t load) {
+  const __m128i matches = _mm_or_si128(_mm_cmpeq_epi8(bytes, load_constant(FirstChoice[load])),
+                                       _mm_cmpeq_epi8(bytes, load_constant(SecondChoice[load])));
+  return ~(static_cast<unsigned>(_mm_movemask_epi8(matches)) | DigitLanes[load]) & 0xFFFFu;
+}
+
+// The bytes that `index` picks from the three loads, in one vector.
+__attribute__((target("sse4.1"))) inline __m128i gather(__m128i first, __m128i second,
+                                                        __m128i third,
+                                                        const std::array<Bytes16, 3>& index) {
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(first, load_constant(index[0])),
+                                   _mm_shuffle_epi8(second, load_constant(index[1]))),
+                      _mm_shuffle_epi8(third, load_constant(index[2])));
+}
+
+// `power_of_ten` in the lanes whose exponent has the bit, 1 in the others.
+__attribute__((target("sse4.1"))) inline __m128 power_factor(__m128i exponent, int bit,
+                                                             float power_of_ten) {
+  const __m128i mask = _mm_set1_epi32(1 << bit);
+  const __m128i has_bit = _mm_cmpeq_epi32(_mm_and_si128(exponent, mask), mask);
+  return _mm_blendv_ps(_mm_set1_ps(1.0f), _mm_set1_ps(power_of_ten), _mm_castsi128_ps(has_bit));
+}
+
+// Reads the four fields at `group` (44 bytes) into values[0..3]; returns the fields that are not
+// of the model's shape or whose exponent the fast conversion does not cover, as bits 0-3. Their
+// values are garbage.
+__attribute__((target("sse4.1"))) unsigned read_exponent_group(const char* group, float* values) {
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + LoadStart[0]));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + LoadStart[1]));
+  const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + LoadStart[2]));
+  const unsigned misshapen[3] = {misshapen_lanes(first, 0), misshapen_lanes(second, 1),
+                                 misshapen_lanes(third, 2)};
+  unsigned failed = 0;
+  if ((misshapen[0] | misshapen[1] | misshapen[2]) != 0) {
+    for (std::size_t load = 0; load < 3; ++load) failed |= failed_fields(load, misshapen[load]);
+  }
+  const __m128i mantissa_digits = gather(first, second, third, MantissaGather);
+  const __m128i exponent_bytes = gather(first, second, third, ExponentGather);
+  // Digits: all four mantissa bytes of a lane, and the first two of its exponent bytes.
+  const __m128i zero_char = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i all_ones = _mm_set1_epi32(-1);
+  const __m128i mantissa_values = _mm_sub_epi8(mantissa_digits, zero_char);
+  const __m128i exponent_values = _mm_sub_epi8(exponent_bytes, zero_char);
+  const __m128i mantissa_ok = _mm_cmpeq_epi8(_mm_min_epu8(mantissa_values, nine), mantissa_values);
+  const __m128i exponent_ok =
+      _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(exponent_values, nine), exponent_values),
+                   _mm_set1_epi32(static_cast<int>(0xFFFF0000u)));
+  __m128i bad_lanes = _mm_or_si128(_mm_xor_si128(_mm_cmpeq_epi32(mantissa_ok, all_ones), all_ones),
+                                   _mm_xor_si128(_mm_cmpeq_epi32(exponent_ok, all_ones), all_ones));
+  // dddd = (d0 * 10 + d1) * 100 + (d2 * 10 + d3); xx = x0 * 10 + x1, one per 32-bit lane.
+  const __m128i pairs = _mm_maddubs_epi16(mantissa_values, _mm_set1_epi16(0x010A));
+  const __m128i mantissa = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+  const __m128i exponent_digits = _mm_maddubs_epi16(exponent_values, _mm_set1_epi32(0x010A));
+  const __m128i minus = _mm_cmpeq_epi8(exponent_bytes, _mm_set1_epi8('-'));
+  const __m128i exponent_negative = _mm_srai_epi32(_mm_slli_epi32(minus, 8), 31);
+  const __m128i value_sign = _mm_and_si128(minus, _mm_set1_epi32(static_cast<int>(0x80000000u)));
+  const __m128i exponent = _mm_sub_epi32(
+      _mm_sub_epi32(_mm_xor_si128(exponent_digits, exponent_negative), exponent_negative),
+      _mm_set1_epi32(4));
+  bad_lanes = _mm_or_si128(bad_lanes, _mm_or_si128(_mm_cmpgt_epi32(exponent, _mm_set1_epi32(10)),
+                                                   _mm_cmplt_epi32(exponent, _mm_set1_epi32(-10))));
+  failed |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(bad_lanes)));
+  // 10^|k| = 10^(k & 1) * 100^(k >> 1 & 1) * 10^4^(k >> 2 & 1) * 10^8^(k >> 3 & 1).
+  const __m128i magnitude_of_exponent = _mm_abs_epi32(exponent);
+  const __m128 power = _mm_mul_ps(_mm_mul_ps(power_factor(magnitude_of_exponent, 0, 1e1f),
+                                             power_factor(magnitude_of_exponent, 1, 1e2f)),
+                                  _mm_mul_ps(power_factor(magnitude_of_exponent, 2, 1e4f),
+                                             power_factor(magnitude_of_exponent, 3, 1e8f)));
+  const __m128 exact_mantissa = _mm_cvtepi32_ps(mantissa);
+  const __m128 magnitude =
+      _mm_blendv_ps(_mm_mul_ps(exact_mantissa, power), _mm_div_ps(exact_mantissa, power),
+                    _mm_castsi128_ps(exponent));
+  _mm_storeu_ps(values, _mm_or_ps(magnitude, _mm_castsi128_ps(value_sign)));
+  return failed;
+}
+
+bool processor_has_sse41() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse4.1");
+}
+const bool HasSse41 = processor_has_sse41();
+#endif
+
+// Reads `count` (at most 64) consecutive fields of the model's shape into values[0..count) and
+// returns the fields that need the general path, as bits; their values are garbage.
+std::uint64_t read_exponent_forms(const char* text, std::size_t count, float* values) {
+  std::uint64_t failed = 0;
+#ifdef WENLO_FIELDS_SSE41
+  if (HasSse41 && count >= GroupFields) {
+    std::size_t first = 0;
+    for (; first + GroupFields <= count; first += GroupFields) {
+      failed |= std::uint64_t{read_exponent_group(text + first * ExponentFormWidth, values + first)}
+                << first;
+    }
+    if (first < count) {
+      // The last group overlaps the one before; its fields are read again to the same values.
+      first = count - GroupFields;
+      failed &= ~(std::uint64_t{0xF} << first);
+      failed |= std::uint64_t{read_exponent_group(text + first * ExponentFormWidth, values + first)}
+                << first;
+    }
+    return failed;
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i) {
+    failed |= std::uint64_t{read_exponent_form(text + i * ExponentFormWidth, values[i]) != 0} << i;
+  }
+  return failed;
 }
 
 }  // namespace
@@ -197,7 +509,42 @@ bool parse_integer_field(std::string_view field, std::int32_t& value) {
 }
 
 bool parse_real_field(std::string_view field, int implied_decimals, float& value) {
+  if (LittleEndian && field.size() == ExponentFormWidth) {
+    float fast = 0.0f;
+    if (read_exponent_form(field.data(), fast) == 0) {
+      value = fast;
+      return true;
+    }
+  }
   return parse_real<true>(field, implied_decimals, value);
+}
+
+bool parse_real_fields(std::string_view text, std::size_t width, int implied_decimals,
+                       std::span<float> values) {
+  std::size_t column = 0;
+  if (LittleEndian && width == ExponentFormWidth) {
+    // Whole fields of the model's shape go the fast way, the others field by field.
+    const std::size_t whole_fields = std::min(values.size(), text.size() / width);
+    while (column < whole_fields) {
+      const std::size_t count = std::min<std::size_t>(whole_fields - column, 64);
+      const char* const first = text.data() + column * width;
+      std::uint64_t failed = read_exponent_forms(first, count, values.data() + column);
+      while (failed != 0) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(failed));
+        if (!parse_real<true>({first + i * width, width}, implied_decimals, values[column + i])) {
+          return false;
+        }
+        failed &= failed - 1;
+      }
+      column += count;
+    }
+  }
+  for (; column < values.size(); ++column) {
+    const std::size_t start = column * width;
+    const std::string_view field = start < text.size() ? text.substr(start, width) : "";
+    if (!parse_real<true>(field, implied_decimals, values[column])) return false;
+  }
+  return true;
 }
 
 namespace detail {

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace wenlo::io {
@@ -23,6 +24,13 @@ namespace wenlo::io {
 // Parses the whole text as one field. Returns false, leaving `value` alone, when unreadable.
 bool parse_integer_field(std::string_view field, std::int32_t& value);
 bool parse_real_field(std::string_view field, int implied_decimals, float& value);
+
+// Parses values.size() real fields of `width` columns each, standing one after another from the
+// start of `text` (columns beyond the text read as blanks). Returns false when a field is
+// unreadable, and `values` may then be partly written. The same results as parse_real_field
+// field by field, only faster for rows of the model's 11-column exponent form.
+bool parse_real_fields(std::string_view text, std::size_t width, int implied_decimals,
+                       std::span<float> values);
 
 // The columns [first_column, first_column + width) of a line, columns counted from 1; the part
 // beyond the end of the line is empty, which reads as blanks.

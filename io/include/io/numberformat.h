@@ -17,4 +17,11 @@ void format_integer_field(std::int32_t value, std::span<char> field) noexcept;
 // sign. Infinities and NaN are written as "Infinity", "-Infinity" and "NaN".
 void format_exponent_field(float value, int significant_digits, std::span<char> field) noexcept;
 
+namespace detail {
+// The general path behind format_exponent_field's fast path, open to the tests that compare the
+// two: the same text, always rounded through std::to_chars.
+void format_exponent_field_exact(float value, int significant_digits,
+                                 std::span<char> field) noexcept;
+}  // namespace detail
+
 }  // namespace wenlo::io
