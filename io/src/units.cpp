@@ -270,7 +270,9 @@ Status open_replacing(std::int32_t unit, std::string_view name) {
   // The temporary sits beside the file, so that the final rename stays within one file system.
   const std::string stem = std::string(name) + "." + std::to_string(process_id());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = stem + (attempt == 0 ? "" : "." + std::to_string(attempt)) + ".tmp";
+    std::string temporary = stem;
+    if (attempt > 0) temporary.append(".").append(std::to_string(attempt));
+    temporary.append(".tmp");
     const int descriptor = system_open(temporary.c_str(), CreateFlags);
     if (descriptor >= 0) return attach(unit, descriptor, name, true, std::move(temporary));
     if (errno != EEXIST) return last_error();
@@ -284,7 +286,9 @@ Status close(std::int32_t unit, CloseMode mode) {
   Status status = Success;
   if (file->writing && mode == CloseMode::Keep) {
     status = flush(*file);
-    if (status == Success && !file->temporary.empty() && system_sync(file->descriptor) != 0) {
+    // A written file is on the disk when its close succeeds: the lumped file before it replaces
+    // the old one, a copy before its source is deleted.
+    if (status == Success && system_sync(file->descriptor) != 0) {
       status = last_error();
     }
   }

@@ -47,7 +47,8 @@ Status open_new(std::int32_t unit, std::string_view name, FileAccess access);
 // any failure, or CloseMode::Delete, removes the temporary and leaves an older `name` as it was.
 Status open_replacing(std::int32_t unit, std::string_view name);
 
-// Closes the unit, keeping or deleting its file. Closing a free unit does nothing.
+// Closes the unit, keeping or deleting its file. A written file that is kept has reached the disk
+// when the close succeeds. Closing a free unit does nothing.
 Status close(std::int32_t unit, CloseMode mode = CloseMode::Keep);
 
 // Reads the next line; the view stays valid until the next operation on the unit.
