@@ -25,7 +25,9 @@ void passmsg() {
   wenlo::io::write_standard_output({line.data(), message.size() + 2});
 }
 
-void report_failure(std::string_view message) noexcept { report_failure({message}); }
+void report_failure(std::string_view message) noexcept {
+  report_failure({message});
+}
 
 void report_failure(std::initializer_list<std::string_view> pieces) noexcept {
   std::size_t filled = 0;

@@ -18,8 +18,7 @@ inline constexpr std::string_view StopMissingArea = "Missing area (parameter fil
 inline constexpr std::string_view StopStartDateMismatch = "Mismatch in start date";
 inline constexpr std::string_view StopArrayDimension = "Insufficient array dimension";
 inline constexpr std::string_view StopEndDateMismatch = "Mismatch in end date";
-inline constexpr std::string_view StopTotalAreaZero =
-    "Total area of the lumped sub-basins is zero";
+inline constexpr std::string_view StopTotalAreaZero = "Total area of the lumped sub-basins is zero";
 // Followed by the daily file's name.
 inline constexpr std::string_view StopNoFirstRecord = "No valid first daily record in ";
 inline constexpr std::string_view StopBeforeStartDate = "Record before the start date in ";

@@ -67,12 +67,10 @@ TEST(DaySequence, ListedDatesAndNumbers) {
   };
   // Both directions.
   const Case exact[] = {
-      {{1, 1, 1}, 307},           {{1, 1, 1900}, 693902},
-      {{1, 1, 2000}, 730426},     {{29, 2, 2000}, 730485},
-      {{1, 3, 2000}, 730486},     {{31, 12, 9999}, 3652365},
-      {{28, 2, 100}, 36524},      {{1, 3, 100}, 36525},
-      {{28, 2, 400}, 146096},     {{29, 2, 400}, 146097},
-      {{1, 3, 400}, 146098},      {{8, 9, 5879610}, 2147483647},
+      {{1, 1, 1}, 307},        {{1, 1, 1900}, 693902}, {{1, 1, 2000}, 730426},
+      {{29, 2, 2000}, 730485}, {{1, 3, 2000}, 730486}, {{31, 12, 9999}, 3652365},
+      {{28, 2, 100}, 36524},   {{1, 3, 100}, 36525},   {{28, 2, 400}, 146096},
+      {{29, 2, 400}, 146097},  {{1, 3, 400}, 146098},  {{8, 9, 5879610}, 2147483647},
   };
   for (const Case& c : exact) {
     EXPECT_EQ(to_seqnum(c.date), c.seqnum) << c.seqnum;
@@ -122,7 +120,8 @@ Date walk_centuries(std::int32_t seqnum) {
   const std::int64_t d = s - 365 * y - y / 4;
   const std::int64_t month = ((5 * d - 3) / 153 + 2) % 12 + 1;
   return {static_cast<std::int32_t>(d - (153 * ((month + 9) % 12) + 2) / 5),
-          static_cast<std::int32_t>(month), static_cast<std::int32_t>(h + y + 1 - (month + 9) / 12)};
+          static_cast<std::int32_t>(month),
+          static_cast<std::int32_t>(h + y + 1 - (month + 9) / 12)};
 }
 
 TEST(DaySequence, WholeRangeAgreesWithTheCenturyWalkAndRoundTrips) {

@@ -33,8 +33,8 @@ std::string record(int day, int month, int year, std::vector<double> values = {}
   int length = std::snprintf(line, sizeof line, "%2d%2d%4d", day, month, year);
   values.resize(6, 0.0);
   for (const double value : values) {
-    length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length),
-                            "%11.4E", value);
+    length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "%11.4E",
+                            value);
   }
   return std::string(line) + "\n";
 }
@@ -44,8 +44,8 @@ const std::string DailyHeader = "Sub-basin output\nline two\nDDMMYYYY values\n";
 class LumpRun : public ::testing::Test {
  public:
   void area(int subbasin, const std::string& line2) {
-    dir.write("Param" + two_digits(subbasin) + ".SUP", "parameters of the sub-basin\n" + line2 +
-                                                            "\nmore parameters\n");
+    dir.write("Param" + two_digits(subbasin) + ".SUP",
+              "parameters of the sub-basin\n" + line2 + "\nmore parameters\n");
   }
   void daily(int subbasin, const std::string& records) {
     dir.write("OUTPUT" + two_digits(subbasin) + ".SUP", DailyHeader + records);
@@ -76,12 +76,12 @@ class LumpRun : public ::testing::Test {
 
 TEST_F(LumpRun, AreaWeightedMeanOfTwoSubbasinsComputedByHand) {
   area(1, "      1.0");
-  area(2, "3000000");  // 6 implied decimals: 3.0
+  area(2, "3000000");   // 6 implied decimals: 3.0
   area(6, "    99.0");  // no daily file: not lumped
-  daily(1, record(30, 12, 1999, {2.0, 1.0, -0.5, 0.0, 4.0, 1e-3}) +
-               record(31, 12, 1999, {1.0}) + record(1, 1, 2000, {0.25, 0, 0, 0, 0, 8.0}));
-  daily(2, record(30, 12, 1999, {6.0, 1.0, 0.5, 0.0, 0.0, 1e-3}) +
-               record(31, 12, 1999, {3.0}) + record(1, 1, 2000, {0.25, 0, 0, 0, 0, 0.0}));
+  daily(1, record(30, 12, 1999, {2.0, 1.0, -0.5, 0.0, 4.0, 1e-3}) + record(31, 12, 1999, {1.0}) +
+               record(1, 1, 2000, {0.25, 0, 0, 0, 0, 8.0}));
+  daily(2, record(30, 12, 1999, {6.0, 1.0, 0.5, 0.0, 0.0, 1e-3}) + record(31, 12, 1999, {3.0}) +
+               record(1, 1, 2000, {0.25, 0, 0, 0, 0, 0.0}));
   dir.write("OUTPUTDM.SUP", OldOutput);
 
   const ProgramResult result = run();
@@ -90,12 +90,12 @@ TEST_F(LumpRun, AreaWeightedMeanOfTwoSubbasinsComputedByHand) {
   EXPECT_EQ(result.standard_error, "");
   EXPECT_EQ(result.standard_output, full_progress());
   // RUNOFF (1 * 2 + 3 * 6) / 4 = 5; LSZM (-0.5 + 1.5) / 4 = 0.25; SURFACE 4 / 4 = 1; SNOW 8 / 4.
-  EXPECT_EQ(dir.read("OUTPUTDM.SUP"),
-            native_lines(
-                Header +
-                "30121999 0.5000E+01 0.1000E+01 0.2500E+00 0.0000E+00 0.1000E+01 0.1000E-02\n"
-                "31121999 0.2500E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"
-                " 1 12000 0.2500E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.2000E+01\n"));
+  EXPECT_EQ(
+      dir.read("OUTPUTDM.SUP"),
+      native_lines(Header +
+                   "30121999 0.5000E+01 0.1000E+01 0.2500E+00 0.0000E+00 0.1000E+01 0.1000E-02\n"
+                   "31121999 0.2500E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"
+                   " 1 12000 0.2500E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.2000E+01\n"));
   EXPECT_EQ(files(), (std::set<std::string>{"Param01.SUP", "Param02.SUP", "Param06.SUP",
                                             "OUTPUT01.SUP", "OUTPUT02.SUP", "OUTPUTDM.SUP"}));
 }
@@ -104,20 +104,19 @@ TEST_F(LumpRun, OneSubbasinGivesItsOwnValuesAndEveryDayOfTheRange) {
   area(5, "     2345.67");
   // Blank-padded and zero-padded dates, a missing day, a day twice, field forms of every kind,
   // and a trailing blank line, which changes neither the end day nor any value.
-  daily(5, std::string("01011950") + " 0.1500E+01" + "       1.5 " + "      15000" +
-               "   0.15D+01" + "     1.5+0 " + "           " + "\n" +
-               record(2, 1, 1950, {1.0}) + record(2, 1, 1950, {1.0}) +
-               record(4, 1, 1950, {123.456}) + "\n");
+  daily(5, std::string("01011950") + " 0.1500E+01" + "       1.5 " + "      15000" + "   0.15D+01" +
+               "     1.5+0 " + "           " + "\n" + record(2, 1, 1950, {1.0}) +
+               record(2, 1, 1950, {1.0}) + record(4, 1, 1950, {123.456}) + "\n");
   const ProgramResult result = run();
   EXPECT_EQ(result.exit_status, 0) << result.standard_error;
   EXPECT_EQ(result.standard_output, full_progress());
-  EXPECT_EQ(dir.read("OUTPUTDM.SUP"),
-            native_lines(
-                Header +
-                " 1 11950 0.1500E+01 0.1500E+01 0.1500E+01 0.1500E+01 0.1500E+01 0.0000E+00\n"
-                " 2 11950 0.2000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"
-                " 3 11950 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"
-                " 4 11950 0.1235E+03 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"));
+  EXPECT_EQ(
+      dir.read("OUTPUTDM.SUP"),
+      native_lines(Header +
+                   " 1 11950 0.1500E+01 0.1500E+01 0.1500E+01 0.1500E+01 0.1500E+01 0.0000E+00\n"
+                   " 2 11950 0.2000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"
+                   " 3 11950 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"
+                   " 4 11950 0.1235E+03 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n"));
 }
 
 TEST_F(LumpRun, CrlfInputAndALastLineWithoutLineEndReadAsLf) {
@@ -153,8 +152,8 @@ TEST_F(LumpRun, AHundredYearsOfDaysFitAndOneMoreDoesNot) {
   ProgramResult result = run();
   ASSERT_EQ(result.exit_status, 0) << result.standard_error;
   const std::string output = dir.read("OUTPUTDM.SUP");
-  const std::string last = native_lines(
-      " 1 12000 0.2000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n");
+  const std::string last =
+      native_lines(" 1 12000 0.2000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n");
   EXPECT_EQ(output.size(), native_lines(Header).size() + 36525 * last.size());
   EXPECT_EQ(output.substr(output.size() - last.size()), last);
 
@@ -173,7 +172,9 @@ struct StopCase {
   int progress_shown;  // how many "Reading" texts came before the stop
 };
 
-void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StopCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LumpStop : public LumpRun, public ::testing::WithParamInterface<StopCase> {};
 
@@ -190,10 +191,8 @@ const StopCase StopCases[] = {
      },
      "Could not read area !", 0},
     {"ParameterFileWithoutLineTwo",
-     [](LumpRun& r) { r.dir.write("Param02.SUP", "only one line\n"); }, "Could not read area !",
-     0},
-    {"NoDailyFile", [](LumpRun& r) { r.area(1, "1.0"); },
-     "No valid OUTPUTxx files present", 0},
+     [](LumpRun& r) { r.dir.write("Param02.SUP", "only one line\n"); }, "Could not read area !", 0},
+    {"NoDailyFile", [](LumpRun& r) { r.area(1, "1.0"); }, "No valid OUTPUTxx files present", 0},
     {"DailyFileWithoutArea",
      [](LumpRun& r) {
        auto& s = r;

@@ -28,7 +28,9 @@ std::string& program_name_storage() {
 // True while a progress text stands on the console line without a line end.
 bool progress_pending = false;
 
-bool standard_output_is_terminal() { return WENLO_ISATTY(WENLO_FILENO(stdout)) != 0; }
+bool standard_output_is_terminal() {
+  return WENLO_ISATTY(WENLO_FILENO(stdout)) != 0;
+}
 
 void write_all(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -37,11 +39,17 @@ void write_all(std::FILE* stream, std::string_view text) {
 
 }  // namespace
 
-void set_program_name(std::string_view name) { program_name_storage().assign(name); }
+void set_program_name(std::string_view name) {
+  program_name_storage().assign(name);
+}
 
-std::string_view program_name() { return program_name_storage(); }
+std::string_view program_name() {
+  return program_name_storage();
+}
 
-void write_standard_output(std::string_view text) { write_all(stdout, text); }
+void write_standard_output(std::string_view text) {
+  write_all(stdout, text);
+}
 
 void show_progress(std::string_view text) {
   std::string line;

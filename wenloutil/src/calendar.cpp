@@ -43,8 +43,7 @@ void datesequence(std::int32_t day, std::int32_t month, std::int32_t year, std::
 // else 36524), so that the year within the century follows from the 4-year cycle of 1461 days.
 // Whole 400-year cycles go in one step; only the last partial cycle is walked century by century,
 // which leaves the same remainder as walking every century.
-void sequencedate(std::int32_t& day, std::int32_t& month, std::int32_t& year,
-                  std::int32_t seqnum) {
+void sequencedate(std::int32_t& day, std::int32_t& month, std::int32_t& year, std::int32_t seqnum) {
   errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
   if (seqnum < 0) {
     errorprocess::report_failure("SequenceNumber <0 not allowed.");
@@ -76,8 +75,7 @@ std::int32_t juliandaytoseqnum(std::int32_t year, std::int32_t julianday) {
   std::int32_t first_of_year = 0;
   datesequence(1, 1, year, first_of_year);
   if (errorprocess::ErrorLevel == errorprocess::ErrorLevelSuccess) {
-    saved.julianday_seqnum =
-        static_cast<std::int32_t>(std::int64_t{julianday} + first_of_year - 1);
+    saved.julianday_seqnum = static_cast<std::int32_t>(std::int64_t{julianday} + first_of_year - 1);
   }
   return saved.julianday_seqnum;
 }
