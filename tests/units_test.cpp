@@ -1,0 +1,131 @@
+// The I/O layer's units: line reading through the reusable buffer, byte streams, creating and
+// replacing files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/units.h"
+#include "support/test_support.h"
+
+namespace {
+namespace io = wenlo::io;
+using testing_support::TemporaryDirectory;
+
+constexpr std::int32_t Unit = 42;
+
+std::vector<std::string> read_all_lines(const std::string& path) {
+  EXPECT_EQ(io::open_existing(Unit, path, io::FileAccess::TextRecords), io::Success);
+  std::vector<std::string> lines;
+  std::string_view line;
+  io::Status status = io::Success;
+  while ((status = io::read_line(Unit, line)) == io::Success) lines.emplace_back(line);
+  EXPECT_EQ(status, io::EndOfFile);
+  EXPECT_EQ(io::read_line(Unit, line), io::EndOfFile);  // and it stays at the end
+  io::close(Unit);
+  return lines;
+}
+
+TEST(Units, LinesWithEitherLineEndAndALastLineWithoutOne) {
+  TemporaryDirectory dir;
+  struct Case {
+    std::string content;
+    std::vector<std::string> lines;
+  };
+  const std::string long_line(200000, 'x');  // longer than the reader's buffer
+  const Case cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\nb\r", {"a", "b"}},
+      {"a\rb\n", {"a\rb"}},  // a CR inside a line is part of it
+      {"\n\n\n", {"", "", ""}},
+      {"one\n" + long_line + "\r\nthree", {"one", long_line, "three"}},
+  };
+  for (const Case& c : cases) {
+    dir.write("lines.txt", c.content);
+    EXPECT_EQ(read_all_lines((dir / "lines.txt").string()), c.lines) << c.content.size();
+  }
+}
+
+TEST(Units, ManyLinesAcrossBufferBoundaries) {
+  TemporaryDirectory dir;
+  std::string content;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20000; ++i) {
+    expected.push_back(
+        std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26)) +
+        std::to_string(i));
+    content += expected.back() + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  dir.write("many.txt", content);
+  EXPECT_EQ(read_all_lines((dir / "many.txt").string()), expected);
+}
+
+TEST(Units, ByteStreamsCopyEveryByte) {
+  TemporaryDirectory dir;
+  std::string content;
+  for (int i = 0; i < 70000; ++i) content += static_cast<char>(i * 7 % 256);
+  dir.write("in.bin", content);
+  const std::string in = (dir / "in.bin").string();
+  const std::string out = (dir / "out.bin").string();
+  ASSERT_EQ(io::open_existing(Unit, in, io::FileAccess::ByteStream), io::Success);
+  ASSERT_EQ(io::open_new(Unit + 1, out, io::FileAccess::ByteStream), io::Success);
+  unsigned char byte = 0;
+  while (io::read_byte(Unit, byte) == io::Success) {
+    ASSERT_EQ(io::write_bytes(Unit + 1, {&byte, 1}), io::Success);
+  }
+  EXPECT_EQ(io::close(Unit), io::Success);
+  EXPECT_EQ(io::close(Unit + 1), io::Success);
+  EXPECT_TRUE(dir.read("out.bin") == content);
+}
+
+TEST(Units, UnitsAndNamesThatAreRefused) {
+  TemporaryDirectory dir;
+  dir.write("exists.txt", "x\n");
+  const std::string exists = (dir / "exists.txt").string();
+  EXPECT_EQ(io::open_new(Unit, exists, io::FileAccess::TextRecords), EEXIST);
+  EXPECT_FALSE(io::unit_in_use(Unit));
+  EXPECT_EQ(io::open_existing(Unit, (dir / "missing.txt").string(), io::FileAccess::TextRecords),
+            ENOENT);
+  EXPECT_EQ(io::open_existing(Unit, dir.path().string(), io::FileAccess::TextRecords), EISDIR);
+  EXPECT_EQ(
+      io::open_existing(Unit, std::string_view("exists.txt\0.x", 13), io::FileAccess::TextRecords),
+      ENOENT);
+  EXPECT_EQ(io::open_existing(-1, exists, io::FileAccess::TextRecords), EBADF);
+  EXPECT_EQ(io::open_existing(io::MaxUnit + 1, exists, io::FileAccess::TextRecords), EBADF);
+  ASSERT_EQ(io::open_existing(io::MaxUnit, exists, io::FileAccess::TextRecords), io::Success);
+  EXPECT_TRUE(io::unit_in_use(io::MaxUnit));
+  EXPECT_EQ(io::open_existing(io::MaxUnit, exists, io::FileAccess::TextRecords), EBUSY);
+  EXPECT_EQ(io::unit_file_name(io::MaxUnit), exists);
+  EXPECT_EQ(io::close(io::MaxUnit), io::Success);
+  EXPECT_EQ(io::close(io::MaxUnit), io::Success);  // a free unit: nothing to do
+  EXPECT_TRUE(io::file_exists(exists));
+  EXPECT_FALSE(io::file_exists(dir.path().string()));
+}
+
+TEST(Units, AReplacingWriteTakesEffectOnlyWhenKept) {
+  TemporaryDirectory dir;
+  dir.write("out.txt", "older\n");
+  const std::string out = (dir / "out.txt").string();
+
+  ASSERT_EQ(io::open_replacing(Unit, out), io::Success);
+  EXPECT_EQ(io::write_line(Unit, "newer"), io::Success);
+  EXPECT_EQ(dir.read("out.txt"), "older\n");  // not yet
+  EXPECT_EQ(io::close(Unit, io::CloseMode::Delete), io::Success);
+  EXPECT_EQ(dir.read("out.txt"), "older\n");
+
+  ASSERT_EQ(io::open_replacing(Unit, out), io::Success);
+  EXPECT_EQ(io::write_line(Unit, "newer"), io::Success);
+  EXPECT_EQ(io::close(Unit, io::CloseMode::Keep), io::Success);
+  EXPECT_EQ(testing_support::read_file(out), testing_support::native_lines("newer\n"));
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++files;
+  }
+  EXPECT_EQ(files, 1);  // no temporary left behind
+}
+
+}  // namespace
