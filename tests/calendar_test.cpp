@@ -1,6 +1,8 @@
 // The day-sequence calendar against std::chrono, its listed values and its saved results.
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -12,13 +14,10 @@
 #include "wenloutil/calendar.h"
 
 namespace {
+using testing_support::error_message;
 using namespace wenloutil;
 using errorprocess::ErrorLevel;
 namespace chr = std::chrono;
-
-std::string message() {
-  return std::string(wenlo::io::trimmed(wenlo::io::text_of(errorprocess::ErrorMessage)));
-}
 
 // 1 January 1970, day 0 of std::chrono::sys_days, is day sequence number 719469.
 constexpr std::int64_t UnixEpochSeqnum = 719469;
@@ -95,14 +94,14 @@ TEST(DaySequence, RefusedInputsLeaveOutputsAndReportWhy) {
     datesequence(1, 1, year, seqnum);
     EXPECT_EQ(seqnum, 4711);
     EXPECT_EQ(ErrorLevel, 1);
-    EXPECT_EQ(message(), "Year .LE. BaseYear");
+    EXPECT_EQ(error_message(), "Year .LE. BaseYear");
   }
   for (const std::int32_t seqnum : {-1, std::numeric_limits<std::int32_t>::min()}) {
     Date date{7, 8, 9};
     sequencedate(date.day, date.month, date.year, seqnum);
     EXPECT_EQ(date, (Date{7, 8, 9}));
     EXPECT_EQ(ErrorLevel, 1);
-    EXPECT_EQ(message(), "SequenceNumber <0 not allowed.");
+    EXPECT_EQ(error_message(), "SequenceNumber <0 not allowed.");
   }
 }
 
@@ -178,7 +177,7 @@ TEST(DaySequence, JulianDaysAndMonthLengths) {
   std::int32_t year = 1234;
   seqnumtojulianday(100, julianday, year);
   EXPECT_EQ(ErrorLevel, 1);
-  EXPECT_EQ(message(), "Year .LE. BaseYear");
+  EXPECT_EQ(error_message(), "Year .LE. BaseYear");
   EXPECT_EQ(year, 0);
   EXPECT_EQ(julianday, 77);
   // A negative number writes nothing.
@@ -205,7 +204,7 @@ TEST(DaySequence, FailingFunctionsReturnTheirSavedResults) {
   EXPECT_EQ(daysinmonth(2, 2001), 28);
   EXPECT_EQ(daysinmonth(5, 0), 28);
   EXPECT_EQ(ErrorLevel, 1);
-  EXPECT_EQ(message(), "Year .LE. BaseYear");
+  EXPECT_EQ(error_message(), "Year .LE. BaseYear");
 
   EXPECT_EQ(juliandaytoseqnum(2000, 1), 730426);
   EXPECT_EQ(juliandaytoseqnum(-3, 1), 730426);

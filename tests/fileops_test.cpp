@@ -24,15 +24,12 @@
 #include "wenloutil/registry.h"
 
 namespace {
+using testing_support::error_message;
 using namespace wenloutil;
 using errorprocess::ErrorLevel;
 namespace io = wenlo::io;
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
-
-std::string message() {
-  return std::string(io::trimmed(io::text_of(errorprocess::ErrorMessage)));
-}
 
 // Every byte value, in an order that is not the order of the buffer's positions.
 std::string bytes(std::size_t size) {
@@ -125,7 +122,7 @@ TEST_F(FileOpsTest, RenameFileDropsTrailingBlanksFromBothNames) {
   EXPECT_EQ(files(), (Files{{"TARGET.DAT", "abc"}}));
 
   renamefile("NOSUCH.DAT   ", "TARGET.DAT  ", success);
-  EXPECT_EQ(message(), "Error opening NOSUCH.DAT for rename.");
+  EXPECT_EQ(error_message(), "Error opening NOSUCH.DAT for rename.");
 }
 
 TEST_F(FileOpsTest, MissingSourceLeavesTheTargetUntouched) {
@@ -134,7 +131,7 @@ TEST_F(FileOpsTest, MissingSourceLeavesTheTargetUntouched) {
   renamefile("NOSUCH.DAT", "TARGET.DAT", success);
   EXPECT_FALSE(success);
   EXPECT_EQ(ErrorLevel, 1);
-  EXPECT_EQ(message(), "Error opening NOSUCH.DAT for rename.");
+  EXPECT_EQ(error_message(), "Error opening NOSUCH.DAT for rename.");
   EXPECT_EQ(files(), (Files{{"TARGET.DAT", "keep me"}}));
   EXPECT_TRUE(units_in_use().empty());
   EXPECT_EQ(OpenUnitCount, 0);
@@ -159,8 +156,8 @@ TEST_F(FileOpsTest, TwoNamesForTheSameFileAreRefusedAndTheFileKept) {
     renamefile("SOURCE.DAT ", new_name, success);
     EXPECT_FALSE(success);
     EXPECT_EQ(ErrorLevel, 1);
-    EXPECT_EQ(message(), "Cannot rename SOURCE.DAT to " + std::string(io::trimmed(new_name)) +
-                             ": both name the same file.");
+    EXPECT_EQ(error_message(), "Cannot rename SOURCE.DAT to " + std::string(io::trimmed(new_name)) +
+                                   ": both name the same file.");
     EXPECT_EQ(directory.read("SOURCE.DAT"), "precious");
 #ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink("LINK.DAT"));
@@ -193,7 +190,7 @@ TEST_F(FileOpsTest, UnitsAreSearchedDownwardFrom999) {
     bool success = true;
     renamefile("SOURCE.DAT", "TARGET.DAT", success);
     EXPECT_EQ(ErrorLevel, 1);
-    EXPECT_EQ(message(), "Unit  " + std::to_string(c.registered) + " was already OPEN!");
+    EXPECT_EQ(error_message(), "Unit  " + std::to_string(c.registered) + " was already OPEN!");
     EXPECT_TRUE(success) << "not written after a refused unit";
     EXPECT_EQ(directory.read("SOURCE.DAT"), "source");
     // The files opened so far stay open; a refused target has been created empty.
@@ -223,7 +220,7 @@ TEST_F(FileOpsTest, ReadErrorRemovesTheNewFileAndReportsTheReason) {
   renamefile(source, "TARGET.DAT", success);
   EXPECT_FALSE(success);
   EXPECT_EQ(ErrorLevel, 1);
-  EXPECT_EQ(message(), "File Error: " + io::status_text(read_status));
+  EXPECT_EQ(error_message(), "File Error: " + io::status_text(read_status));
   EXPECT_TRUE(files().empty()) << "no partial target remains";
   EXPECT_TRUE(units_in_use().empty());
   EXPECT_EQ(OpenUnitCount, 0);
@@ -250,7 +247,8 @@ TEST_F(FileOpsTest, FailedWriteLeavesTheSourceAndBothUnitsOpen) {
         bool success = true;
         renamefile("SOURCE.DAT", "TARGET.DAT", success);
         std::fprintf(stderr, "level=%d success=%d registered=%d open=%zu message=%s\n", ErrorLevel,
-                     success ? 1 : 0, OpenUnitCount, units_in_use().size(), message().c_str());
+                     success ? 1 : 0, OpenUnitCount, units_in_use().size(),
+                     error_message().c_str());
         std::exit(0);
       },
       ::testing::ExitedWithCode(0),
@@ -491,7 +489,7 @@ TEST_F(FileOpsTest, DeleteFileRemovesAnExistingFileOnly) {
     ErrorLevel = 1;
     deletefile(name);
     EXPECT_EQ(ErrorLevel, 0) << name;
-    EXPECT_EQ(message(), "an earlier failure");
+    EXPECT_EQ(error_message(), "an earlier failure");
   }
   EXPECT_EQ(files(), (Files{{"Y.DAT", "y"}, {"DIR.DAT/", ""}}));
   EXPECT_TRUE(units_in_use().empty());
@@ -510,7 +508,7 @@ TEST_F(FileOpsTest, DeleteFileNeedsAFreeUnitFrom999DownTo100) {
   ASSERT_EQ(io::open_existing(100, "BUSY.DAT", io::FileAccess::ByteStream), io::Success);
   deletefile("X.DAT  ");
   EXPECT_EQ(ErrorLevel, 1);
-  EXPECT_EQ(message(), "Error deleting X.DAT");
+  EXPECT_EQ(error_message(), "Error deleting X.DAT");
   EXPECT_EQ(directory.read("X.DAT"), "x");
   EXPECT_FALSE(io::unit_in_use(99));
 }

@@ -3,6 +3,8 @@
 // of the 32-bit range.
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -17,20 +19,14 @@
 #include "wenloutil/quartermonths.h"
 
 namespace {
+using testing_support::clear_error_message;
+using testing_support::error_message;
 using namespace wenloutil;
 using errorprocess::ErrorLevel;
 namespace chr = std::chrono;
 
 constexpr std::int32_t Lowest = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t Highest = std::numeric_limits<std::int32_t>::max();
-
-std::string message() {
-  return std::string(wenlo::io::trimmed(wenlo::io::text_of(errorprocess::ErrorMessage)));
-}
-
-void clear_message() {
-  wenlo::io::assign_text(errorprocess::ErrorMessage, "");
-}
 
 std::int32_t seq(std::int32_t day, std::int32_t month, std::int32_t year) {
   std::int32_t seqnum = -1;
@@ -200,11 +196,11 @@ TEST(PeriodCounts, AgreeWithADayByDayWalkOverRandomSpans) {
       SCOPED_TRACE(FailingCounts[k].name);
       // The two oracles agree wherever a whole period fits.
       ASSERT_EQ(std::max<std::int64_t>(expected[k], 0), walked[k]);
-      clear_message();
+      clear_error_message();
       const std::int32_t result = FailingCounts[k].count(start, end);
       if (fails_in_year_zero(k, start, end)) {
         EXPECT_EQ(ErrorLevel, 1);
-        EXPECT_EQ(message(), "Year .LE. BaseYear");
+        EXPECT_EQ(error_message(), "Year .LE. BaseYear");
         EXPECT_EQ(result, previous[k]);
       } else {
         EXPECT_EQ(ErrorLevel, 0);
@@ -232,10 +228,10 @@ TEST(PeriodCounts, FailingCallReturnsTheLatestSuccessfulResult) {
       const std::int32_t result = c.count(seq(1, 1, 2000), end);
       EXPECT_EQ(ErrorLevel, 0);
       for (const Failure& f : negative) {
-        clear_message();
+        clear_error_message();
         EXPECT_EQ(c.count(f.start, f.end), result) << f.start << ".." << f.end;
         EXPECT_EQ(ErrorLevel, 1);
-        EXPECT_EQ(message(), f.message);
+        EXPECT_EQ(error_message(), f.message);
       }
     }
   }
@@ -247,10 +243,10 @@ TEST(PeriodCounts, FailingCallReturnsTheLatestSuccessfulResult) {
   EXPECT_EQ(ErrorLevel, 0);
   for (const Failure& f : year_zero) {
     EXPECT_EQ(getnumqtrmons(seq(1, 1, 2000), seq(31, 3, 2000)), 12);
-    clear_message();
+    clear_error_message();
     EXPECT_EQ(getnumqtrmons(f.start, f.end), 12) << f.start << ".." << f.end;
     EXPECT_EQ(ErrorLevel, 1);
-    EXPECT_EQ(message(), f.message);
+    EXPECT_EQ(error_message(), f.message);
   }
 }
 

@@ -2,6 +2,8 @@
 // results they hand back when a call fails.
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -12,19 +14,13 @@
 #include "wenloutil/quartermonths.h"
 
 namespace {
+using testing_support::clear_error_message;
+using testing_support::error_message;
 using namespace wenloutil;
 using errorprocess::ErrorLevel;
 
 constexpr std::int32_t Lowest = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t Highest = std::numeric_limits<std::int32_t>::max();
-
-std::string message() {
-  return std::string(wenlo::io::trimmed(wenlo::io::text_of(errorprocess::ErrorMessage)));
-}
-
-void clear_message() {
-  wenlo::io::assign_text(errorprocess::ErrorMessage, "");
-}
 
 // Must stay the first test of this program: it looks at the state before any call.
 TEST(QuarterMonthStart, TableAndSavedResultsStartAtZero) {
@@ -132,10 +128,10 @@ TEST(QuarterMonthOfDay, FirstOfAMonthIsAFirstDayWithoutLookingAtTheYear) {
   EXPECT_TRUE(isfirstdayofqtrmon(1, 99, 2001));
   EXPECT_EQ(ErrorLevel, 0);
   // Any other day of year 0 needs the month length and fails; the day-1 answer was the last one.
-  clear_message();
+  clear_error_message();
   EXPECT_TRUE(isfirstdayofqtrmon(2, 5, 0));
   EXPECT_EQ(ErrorLevel, 1);
-  EXPECT_EQ(message(), "Year .LE. BaseYear");
+  EXPECT_EQ(error_message(), "Year .LE. BaseYear");
 }
 
 // Each routine's result after two successful calls with different answers, each followed by a
@@ -169,10 +165,10 @@ TEST(QuarterMonthOfDay, FailingCallReturnsTheLatestSuccessfulResult) {
       EXPECT_EQ(c.routine(day, 1, 2001), result);
       EXPECT_EQ(ErrorLevel, 0);
       for (const std::int32_t year : {0, -2001}) {
-        clear_message();
+        clear_error_message();
         EXPECT_EQ(c.routine(day + 1, 1, year), result);
         EXPECT_EQ(ErrorLevel, 1);
-        EXPECT_EQ(message(), "Year .LE. BaseYear");
+        EXPECT_EQ(error_message(), "Year .LE. BaseYear");
       }
     }
   }

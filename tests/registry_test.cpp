@@ -17,13 +17,10 @@
 #include "wenloutil/registry.h"
 
 namespace {
+using testing_support::error_message;
 using namespace wenloutil;
 using errorprocess::ErrorLevel;
 namespace io = wenlo::io;
-
-std::string message() {
-  return std::string(io::trimmed(io::text_of(errorprocess::ErrorMessage)));
-}
 
 // The registered units, slot 1 first.
 std::vector<std::int32_t> registered() {
@@ -118,7 +115,7 @@ TEST_F(RegistryTest, SecondRegistrationIsRefusedWithTheNumberInFourCharacters) {
     ASSERT_EQ(ErrorLevel, 0) << c.unit;
     filewasopened(c.unit);
     EXPECT_EQ(ErrorLevel, 1) << c.unit;
-    EXPECT_EQ(message(), c.expected);
+    EXPECT_EQ(error_message(), c.expected);
     EXPECT_EQ(registered(), (std::vector<std::int32_t>{3, c.unit})) << "registry unchanged";
   }
 }
@@ -131,14 +128,14 @@ TEST_F(RegistryTest, TwentyFirstUnitIsRefusedAndNothingIsWrittenPastTheTable) {
   const std::array<std::int32_t, MaxOpenUnits> full = OpenUnits;
   filewasopened(21);
   EXPECT_EQ(ErrorLevel, 1);
-  EXPECT_EQ(message(), "Unit   21 cannot be registered: 20 units are OPEN already!");
+  EXPECT_EQ(error_message(), "Unit   21 cannot be registered: 20 units are OPEN already!");
   EXPECT_EQ(OpenUnitCount, MaxOpenUnits);
   EXPECT_EQ(OpenUnits, full);
   EXPECT_FALSE(fileisopen(21));
 
   // A unit already registered keeps its own message on a full table; a freed slot takes a new one.
   filewasopened(20);
-  EXPECT_EQ(message(), "Unit   20 was already OPEN!");
+  EXPECT_EQ(error_message(), "Unit   20 was already OPEN!");
   filewasclosed(5);
   filewasopened(21);
   EXPECT_EQ(ErrorLevel, 0);

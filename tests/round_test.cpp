@@ -3,6 +3,8 @@
 // rounding of random floats.
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,13 +19,10 @@
 
 namespace {
 using errorprocess::ErrorLevel;
+using testing_support::error_message;
 
 constexpr float Largest = std::numeric_limits<float>::max();
 constexpr float Infinity = std::numeric_limits<float>::infinity();
-
-std::string message() {
-  return std::string(wenlo::io::trimmed(wenlo::io::text_of(errorprocess::ErrorMessage)));
-}
 
 float rounded(float value, std::int32_t digits) {
   wenloutil::round(value, digits);
@@ -120,7 +119,7 @@ TEST(Round, ZeroFailsAndPassmsgShowsWhy) {
     float value = zero;
     wenloutil::round(value, 3);
     EXPECT_EQ(ErrorLevel, 1);
-    EXPECT_EQ(message(), "Cannot ROUND zero argument");
+    EXPECT_EQ(error_message(), "Cannot ROUND zero argument");
     EXPECT_TRUE(same_bits(value, zero));
   }
   testing::internal::CaptureStdout();

@@ -17,7 +17,18 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "errorprocess/errorprocess.h"
+#include "io/fixedtext.h"
+
 namespace testing_support {
+
+std::string error_message() {
+  return std::string(wenlo::io::trimmed(wenlo::io::text_of(errorprocess::ErrorMessage)));
+}
+
+void clear_error_message() {
+  wenlo::io::assign_text(errorprocess::ErrorMessage, "");
+}
 namespace fs = std::filesystem;
 
 namespace {

@@ -44,6 +44,11 @@ class CurrentDirectory {
 void write_file(const std::filesystem::path& path, std::string_view content);
 std::string read_file(const std::filesystem::path& path);
 
+// errorprocess::ErrorMessage without its trailing blanks.
+std::string error_message();
+// Blanks errorprocess::ErrorMessage, so that a test can tell whether a call wrote it.
+void clear_error_message();
+
 struct ProgramResult {
   int exit_status = -1;  // the exit code, or -1 when the program did not exit normally
   std::string standard_output;
