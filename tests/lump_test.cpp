@@ -47,6 +47,13 @@ class LumpRun : public ::testing::Test {
     dir.write("Param" + two_digits(subbasin) + ".SUP",
               "parameters of the sub-basin\n" + line2 + "\nmore parameters\n");
   }
+  // Sub-basins 1 and 2, both of area 1.0, with the given daily records.
+  void two_subbasins(const std::string& first, const std::string& second) {
+    area(1, "1.0");
+    area(2, "1.0");
+    daily(1, first);
+    daily(2, second);
+  }
   void daily(int subbasin, const std::string& records) {
     dir.write("OUTPUT" + two_digits(subbasin) + ".SUP", DailyHeader + records);
   }
@@ -195,107 +202,68 @@ const StopCase StopCases[] = {
     {"NoDailyFile", [](LumpRun& r) { r.area(1, "1.0"); }, "No valid OUTPUTxx files present", 0},
     {"DailyFileWithoutArea",
      [](LumpRun& r) {
-       auto& s = r;
-       s.area(2, "1.0");
-       s.daily(2, two_days(1));
-       s.daily(3, two_days(1));
+       r.area(2, "1.0");
+       r.daily(2, two_days(1));
+       r.daily(3, two_days(1));
      },
      "Missing area (parameter file)", 3},
     {"NegativeArea",
      [](LumpRun& r) {
-       auto& s = r;
-       s.area(1, "-1.0");
-       s.daily(1, two_days(1));
+       r.area(1, "-1.0");
+       r.daily(1, two_days(1));
      },
      "Missing area (parameter file)", 1},
     {"SecondFileStartsADayLater",
-     [](LumpRun& r) {
-       auto& s = r;
-       s.area(1, "1.0");
-       s.area(2, "1.0");
-       s.daily(1, two_days(1) + record(3, 6, 2000));
-       s.daily(2, two_days(2));
-     },
+     [](LumpRun& r) { r.two_subbasins(two_days(1) + record(3, 6, 2000), two_days(2)); },
      "Mismatch in start date", 2},
     {"SecondFileEndsADayEarlier",
-     [](LumpRun& r) {
-       auto& s = r;
-       s.area(1, "1.0");
-       s.area(2, "1.0");
-       s.daily(1, two_days(1) + record(3, 6, 2000));
-       s.daily(2, two_days(1));
-     },
+     [](LumpRun& r) { r.two_subbasins(two_days(1) + record(3, 6, 2000), two_days(1)); },
      "Mismatch in end date", 2},
     {"SecondFileEndsADayLater",
-     [](LumpRun& r) {
-       auto& s = r;
-       s.area(1, "1.0");
-       s.area(2, "1.0");
-       s.daily(1, two_days(1));
-       s.daily(2, two_days(1) + record(3, 6, 2000));
-     },
+     [](LumpRun& r) { r.two_subbasins(two_days(1), two_days(1) + record(3, 6, 2000)); },
      "Mismatch in end date", 2},
     {"UnreadableLineCutsTheSeriesShort",
      [](LumpRun& r) {
-       auto& s = r;
-       s.area(1, "1.0");
-       s.daily(1, record(1, 6, 2000) + "02062000 0.1000E+01 x\n" + record(3, 6, 2000));
+       r.area(1, "1.0");
+       r.daily(1, record(1, 6, 2000) + "02062000 0.1000E+01 x\n" + record(3, 6, 2000));
      },
      "Mismatch in end date", 1},
     {"RecordBeforeTheStartDay",
      [](LumpRun& r) {
-       auto& s = r;
-       s.area(1, "1.0");
-       s.daily(1, record(5, 6, 2000) + record(4, 6, 2000) + record(6, 6, 2000));
+       r.area(1, "1.0");
+       r.daily(1, record(5, 6, 2000) + record(4, 6, 2000) + record(6, 6, 2000));
      },
      "Record before the start date in OUTPUT01.SUP", 1},
     {"TotalAreaZero",
      [](LumpRun& r) {
-       auto& s = r;
-       s.area(1, "0.0");
-       s.area(2, "");
-       s.daily(1, two_days(1));
-       s.daily(2, two_days(1));
+       r.area(1, "0.0");
+       r.area(2, "");
+       r.daily(1, two_days(1));
+       r.daily(2, two_days(1));
      },
      "Total area of the lumped sub-basins is zero", 22},
     {"ReferenceFileWithoutRecords",
      [](LumpRun& r) {
-       auto& s = r;
-       s.area(1, "1.0");
-       s.daily(1, "");
+       r.area(1, "1.0");
+       r.daily(1, "");
      },
      "No valid first daily record in OUTPUT01.SUP", 0},
     {"ReferenceFileStartingWithABlankLine",
      [](LumpRun& r) {
-       auto& s = r;
-       s.area(3, "1.0");
-       s.daily(3, "\n" + two_days(1));
+       r.area(3, "1.0");
+       r.daily(3, "\n" + two_days(1));
      },
      "No valid first daily record in OUTPUT03.SUP", 0},
     {"ReferenceFileWithUnreadableFirstValues",
      [](LumpRun& r) {
-       auto& s = r;
-       s.area(1, "1.0");
-       s.daily(1, "01062000 abc\n" + record(2, 6, 2000));
+       r.area(1, "1.0");
+       r.daily(1, "01062000 abc\n" + record(2, 6, 2000));
      },
      "No valid first daily record in OUTPUT01.SUP", 1},
-    {"OtherFileWithoutRecords",
-     [](LumpRun& r) {
-       auto& s = r;
-       s.area(1, "1.0");
-       s.area(2, "1.0");
-       s.daily(1, two_days(1));
-       s.daily(2, "");
-     },
+    {"OtherFileWithoutRecords", [](LumpRun& r) { r.two_subbasins(two_days(1), ""); },
      "Mismatch in start date", 2},
     {"OtherFileStartingWithYearZero",
-     [](LumpRun& r) {
-       auto& s = r;
-       s.area(1, "1.0");
-       s.area(2, "1.0");
-       s.daily(1, two_days(1));
-       s.daily(2, record(1, 6, 0) + two_days(1));
-     },
+     [](LumpRun& r) { r.two_subbasins(two_days(1), record(1, 6, 0) + two_days(1)); },
      "Mismatch in start date", 2},
 };
 
