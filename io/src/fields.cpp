@@ -664,6 +664,25 @@ bool parse_real_field(std::string_view field, int implied_decimals, float& value
 
 bool parse_real_fields(std::string_view text, std::size_t width, int implied_decimals,
                        std::span<float> values) {
+#ifdef WENLO_FIELDS_AVX2
+  // A row of five to eight whole fields (a daily record has six) is one call of the pair kernel,
+  // without the general loop below; the fields it does not cover are read alone, as there.
+  if (HasAvx2 && width == ExponentFormWidth && values.size() > GroupFields &&
+      values.size() <= 2 * GroupFields && text.size() >= values.size() * width) {
+    const std::size_t second = values.size() - GroupFields;
+    const unsigned pair_failed = read_exponent_group_pair(text.data(), text.data() + second * width,
+                                                          values.data(), values.data() + second);
+    unsigned failed = (pair_failed & 0xFu) | (pair_failed >> 4) << second;
+    while (failed != 0) {
+      const auto i = static_cast<std::size_t>(std::countr_zero(failed));
+      if (!parse_real<true>(text.substr(i * width, width), implied_decimals, values[i])) {
+        return false;
+      }
+      failed &= failed - 1;
+    }
+    return true;
+  }
+#endif
   std::size_t column = 0;
   if (LittleEndian && width == ExponentFormWidth) {
     // Whole fields of the model's shape go the fast way, the others field by field.
