@@ -463,9 +463,23 @@ const bool HasSse41 = processor_has_sse41();
 #if !defined(_WIN32)
 #define WENLO_FIELDS_AVX2 1
 
-// A 16-byte constant in both halves.
-__attribute__((target("avx2"))) inline __m256i load_pair_constant(const Bytes16& bytes) {
-  return _mm256_broadcastsi128_si256(load_constant(bytes));
+// The 16-byte constants of the SSE4.1 kernel twice, one for each half, loaded as they stand.
+using Bytes32 = std::array<unsigned char, 32>;
+constexpr Bytes32 doubled(const Bytes16& bytes) {
+  Bytes32 both{};
+  for (std::size_t i = 0; i < both.size(); ++i) both[i] = bytes[i % bytes.size()];
+  return both;
+}
+constexpr std::array<Bytes32, 3> doubled(const std::array<Bytes16, 3>& constants) {
+  return {doubled(constants[0]), doubled(constants[1]), doubled(constants[2])};
+}
+constexpr std::array<Bytes32, 3> PairFirstChoice = doubled(FirstChoice);
+constexpr std::array<Bytes32, 3> PairSecondChoice = doubled(SecondChoice);
+constexpr std::array<Bytes32, 3> PairMantissaGather = doubled(MantissaGather);
+constexpr std::array<Bytes32, 3> PairExponentGather = doubled(ExponentGather);
+
+__attribute__((target("avx2"))) inline __m256i load_pair_constant(const Bytes32& bytes) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes.data()));
 }
 
 // Bytes `start` .. `start` + 15 of group a in the low half, of group b in the high half.
@@ -480,18 +494,33 @@ __attribute__((target("avx2"))) inline __m256i load_pair(const char* group_a, co
 __attribute__((target("avx2"))) inline unsigned misshapen_pair_lanes(__m256i bytes,
                                                                      std::size_t load) {
   const __m256i matches =
-      _mm256_or_si256(_mm256_cmpeq_epi8(bytes, load_pair_constant(FirstChoice[load])),
-                      _mm256_cmpeq_epi8(bytes, load_pair_constant(SecondChoice[load])));
+      _mm256_or_si256(_mm256_cmpeq_epi8(bytes, load_pair_constant(PairFirstChoice[load])),
+                      _mm256_cmpeq_epi8(bytes, load_pair_constant(PairSecondChoice[load])));
   return ~(static_cast<unsigned>(_mm256_movemask_epi8(matches)) | DigitLanes[load] |
            DigitLanes[load] << 16);
 }
 
 __attribute__((target("avx2"))) inline __m256i gather_pair(__m256i first, __m256i second,
                                                            __m256i third,
-                                                           const std::array<Bytes16, 3>& index) {
+                                                           const std::array<Bytes32, 3>& index) {
   return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(first, load_pair_constant(index[0])),
                                          _mm256_shuffle_epi8(second, load_pair_constant(index[1]))),
                          _mm256_shuffle_epi8(third, load_pair_constant(index[2])));
+}
+
+// The fields of one group that failed the shape test, as bits 0-3, from the failed lanes of its
+// three loads: as one mask of the group's 44 bytes (bytes 28-31 are in two loads, tested the same
+// way in both), field f failed when any of its bytes 11f .. 11f + 10 did.
+constexpr unsigned misshapen_fields(unsigned first, unsigned second, unsigned third) {
+  const std::uint64_t bytes = std::uint64_t{first} << LoadStart[0] |
+                              std::uint64_t{second} << LoadStart[1] |
+                              std::uint64_t{third} << LoadStart[2];
+  constexpr std::uint64_t FieldBytes = (std::uint64_t{1} << ExponentFormWidth) - 1;
+  unsigned fields = 0;
+  for (std::size_t field = 0; field < GroupFields; ++field) {
+    fields |= unsigned{(bytes & FieldBytes << (field * ExponentFormWidth)) != 0} << field;
+  }
+  return fields;
 }
 
 // 10^i for i = 0..7, and 10^(8 + i) for i = 0..2 (1 beyond, where the exponent has failed).
@@ -512,13 +541,12 @@ __attribute__((target("avx2"))) unsigned read_exponent_group_pair(const char* gr
                                  misshapen_pair_lanes(third, 2)};
   unsigned failed = 0;
   if ((misshapen[0] | misshapen[1] | misshapen[2]) != 0) {
-    for (std::size_t load = 0; load < 3; ++load) {
-      failed |= failed_fields(load, misshapen[load] & 0xFFFFu) |
-                failed_fields(load, misshapen[load] >> 16) << GroupFields;
-    }
+    failed =
+        misshapen_fields(misshapen[0] & 0xFFFFu, misshapen[1] & 0xFFFFu, misshapen[2] & 0xFFFFu) |
+        misshapen_fields(misshapen[0] >> 16, misshapen[1] >> 16, misshapen[2] >> 16) << GroupFields;
   }
-  const __m256i mantissa_digits = gather_pair(first, second, third, MantissaGather);
-  const __m256i exponent_bytes = gather_pair(first, second, third, ExponentGather);
+  const __m256i mantissa_digits = gather_pair(first, second, third, PairMantissaGather);
+  const __m256i exponent_bytes = gather_pair(first, second, third, PairExponentGather);
   const __m256i zero_char = _mm256_set1_epi8('0');
   const __m256i nine = _mm256_set1_epi8(9);
   const __m256i all_ones = _mm256_set1_epi32(-1);
