@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "errorprocess/errorprocess.h"
 #include "formats.h"
 #include "io/console.h"
 #include "wenloutil/calendar.h"
@@ -27,6 +28,35 @@ struct RunState {
   // The current record's day sequence number. It carries over from record to record: a record
   // dated in year 0 or earlier (a blank line) leaves it at the record before.
   std::int32_t seqnum = 0;
+};
+
+// The day sequence number of the records of a daily file, one calendar call per month rather than
+// per record: datesequence is day + an offset that depends only on the month and the year (the
+// day enters only as that sum), so records of the month seen last reuse its offset and get the
+// very numbers the call would give. A new month, or a year at or below the base year, still goes
+// through the call, which also sets ErrorLevel; a reused month sets ErrorLevel to success as the
+// call would.
+class RecordSequence {
+ public:
+  void set(const RecordDate& date, std::int32_t& seqnum) {
+    if (has_offset_ && date.month == month_ && date.year == year_) {
+      errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
+      seqnum = static_cast<std::int32_t>(std::int64_t{date.day} + offset_);
+      return;
+    }
+    wenloutil::datesequence(date.day, date.month, date.year, seqnum);
+    if (date.year <= wenloutil::BaseYear) return;  // seqnum stays as it was
+    has_offset_ = true;
+    month_ = date.month;
+    year_ = date.year;
+    offset_ = std::int64_t{seqnum} - date.day;
+  }
+
+ private:
+  bool has_offset_ = false;
+  std::int32_t month_ = 0;
+  std::int32_t year_ = 0;
+  std::int64_t offset_ = 0;
 };
 
 // About 0.9 MB of daily sums, set up once for the run rather than on the stack.
@@ -71,8 +101,9 @@ StopText reference_pass() {
     return StopText(StopNoFirstRecord) + std::string(name.view());
   }
   wenloutil::datesequence(date.day, date.month, date.year, state.start_seq);
+  RecordSequence sequence;
   while (status == io::Success) {
-    wenloutil::datesequence(date.day, date.month, date.year, state.end_seq);
+    sequence.set(date, state.end_seq);
     status = read_record_date(RunUnit, date);
   }
   check_read_status(status);
@@ -106,8 +137,9 @@ StopText lump_daily_file(std::int32_t subbasin, const FileName& name) {
   }
   wenloutil::datesequence(record.date.day, record.date.month, record.date.year, state.seqnum);
   if (state.seqnum != state.start_seq) return StopText(StopStartDateMismatch);
+  RecordSequence sequence;
   while (status == io::Success) {
-    wenloutil::datesequence(record.date.day, record.date.month, record.date.year, state.seqnum);
+    sequence.set(record.date, state.seqnum);
     const std::int64_t day_index = std::int64_t{state.seqnum} - state.start_seq + 1;
     if (day_index > MaxDays) return StopText(StopArrayDimension);
     if (day_index < 1) return StopText(StopBeforeStartDate) + std::string(name.view());

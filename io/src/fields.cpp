@@ -450,12 +450,183 @@ bool processor_has_sse41() {
   return __builtin_cpu_supports("sse4.1");
 }
 const bool HasSse41 = processor_has_sse41();
+
+// ---- Two groups of four fields at once, where the processor has AVX2. ----
+//
+// read_exponent_group in both 128-bit halves of the AVX2 registers, one group in each: every step
+// of that kernel works within its 16 bytes or its four 32-bit lanes (the AVX2 byte shuffle does
+// too), so each half gives exactly the values and failures that read_exponent_group gives for its
+// group. Only 10^|k| is found another way, in a table of the exact powers 10^0 .. 10^10, which
+// holds the same floats as the products of the SSE4.1 kernel. A daily record's six fields are one
+// call (groups at fields 0 and 2). Not on Windows, whose GCC cannot align the stack for spilled
+// 32-byte registers; there the SSE4.1 kernel does every group.
+#if !defined(_WIN32)
+#define WENLO_FIELDS_AVX2 1
+
+// The 16-byte constants of the SSE4.1 kernel twice, one for each half, loaded as they stand.
+using Bytes32 = std::array<unsigned char, 32>;
+constexpr Bytes32 doubled(const Bytes16& bytes) {
+  Bytes32 both{};
+  for (std::size_t i = 0; i < both.size(); ++i) both[i] = bytes[i % bytes.size()];
+  return both;
+}
+constexpr std::array<Bytes32, 3> doubled(const std::array<Bytes16, 3>& constants) {
+  return {doubled(constants[0]), doubled(constants[1]), doubled(constants[2])};
+}
+constexpr std::array<Bytes32, 3> PairFirstChoice = doubled(FirstChoice);
+constexpr std::array<Bytes32, 3> PairSecondChoice = doubled(SecondChoice);
+constexpr std::array<Bytes32, 3> PairMantissaGather = doubled(MantissaGather);
+constexpr std::array<Bytes32, 3> PairExponentGather = doubled(ExponentGather);
+
+__attribute__((target("avx2"))) inline __m256i load_pair_constant(const Bytes32& bytes) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes.data()));
+}
+
+// Bytes `start` .. `start` + 15 of group a in the low half, of group b in the high half.
+__attribute__((target("avx2"))) inline __m256i load_pair(const char* group_a, const char* group_b,
+                                                         std::size_t start) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(group_a + start))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(group_b + start)), 1);
+}
+
+// The shape test of one load of both groups: bits 0-15 for group a, 16-31 for group b.
+__attribute__((target("avx2"))) inline unsigned misshapen_pair_lanes(__m256i bytes,
+                                                                     std::size_t load) {
+  const __m256i matches =
+      _mm256_or_si256(_mm256_cmpeq_epi8(bytes, load_pair_constant(PairFirstChoice[load])),
+                      _mm256_cmpeq_epi8(bytes, load_pair_constant(PairSecondChoice[load])));
+  return ~(static_cast<unsigned>(_mm256_movemask_epi8(matches)) | DigitLanes[load] |
+           DigitLanes[load] << 16);
+}
+
+__attribute__((target("avx2"))) inline __m256i gather_pair(__m256i first, __m256i second,
+                                                           __m256i third,
+                                                           const std::array<Bytes32, 3>& index) {
+  return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(first, load_pair_constant(index[0])),
+                                         _mm256_shuffle_epi8(second, load_pair_constant(index[1]))),
+                         _mm256_shuffle_epi8(third, load_pair_constant(index[2])));
+}
+
+// The fields of one group that failed the shape test, as bits 0-3, from the failed lanes of its
+// three loads: as one mask of the group's 44 bytes (bytes 28-31 are in two loads, tested the same
+// way in both), field f failed when any of its bytes 11f .. 11f + 10 did.
+constexpr unsigned misshapen_fields(unsigned first, unsigned second, unsigned third) {
+  const std::uint64_t bytes = std::uint64_t{first} << LoadStart[0] |
+                              std::uint64_t{second} << LoadStart[1] |
+                              std::uint64_t{third} << LoadStart[2];
+  constexpr std::uint64_t FieldBytes = (std::uint64_t{1} << ExponentFormWidth) - 1;
+  unsigned fields = 0;
+  for (std::size_t field = 0; field < GroupFields; ++field) {
+    fields |= unsigned{(bytes & FieldBytes << (field * ExponentFormWidth)) != 0} << field;
+  }
+  return fields;
+}
+
+// 10^i for i = 0..7, and 10^(8 + i) for i = 0..2 (1 beyond, where the exponent has failed).
+constexpr std::array<float, 8> LowPowers = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+constexpr std::array<float, 8> HighPowers = {1e8f, 1e9f, 1e10f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+
+// Reads the four fields at `group_a` into values_a[0..3] and the four at `group_b` into
+// values_b[0..3] (b stored last, so groups may overlap); returns the failed fields of a as bits
+// 0-3 and of b as bits 4-7, as read_exponent_group would.
+__attribute__((target("avx2"))) unsigned read_exponent_group_pair(const char* group_a,
+                                                                  const char* group_b,
+                                                                  float* values_a,
+                                                                  float* values_b) {
+  const __m256i first = load_pair(group_a, group_b, LoadStart[0]);
+  const __m256i second = load_pair(group_a, group_b, LoadStart[1]);
+  const __m256i third = load_pair(group_a, group_b, LoadStart[2]);
+  const unsigned misshapen[3] = {misshapen_pair_lanes(first, 0), misshapen_pair_lanes(second, 1),
+                                 misshapen_pair_lanes(third, 2)};
+  unsigned failed = 0;
+  if ((misshapen[0] | misshapen[1] | misshapen[2]) != 0) {
+    failed =
+        misshapen_fields(misshapen[0] & 0xFFFFu, misshapen[1] & 0xFFFFu, misshapen[2] & 0xFFFFu) |
+        misshapen_fields(misshapen[0] >> 16, misshapen[1] >> 16, misshapen[2] >> 16) << GroupFields;
+  }
+  const __m256i mantissa_digits = gather_pair(first, second, third, PairMantissaGather);
+  const __m256i exponent_bytes = gather_pair(first, second, third, PairExponentGather);
+  const __m256i zero_char = _mm256_set1_epi8('0');
+  const __m256i nine = _mm256_set1_epi8(9);
+  const __m256i all_ones = _mm256_set1_epi32(-1);
+  const __m256i mantissa_values = _mm256_sub_epi8(mantissa_digits, zero_char);
+  const __m256i exponent_values = _mm256_sub_epi8(exponent_bytes, zero_char);
+  const __m256i mantissa_ok =
+      _mm256_cmpeq_epi8(_mm256_min_epu8(mantissa_values, nine), mantissa_values);
+  const __m256i exponent_ok =
+      _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(exponent_values, nine), exponent_values),
+                      _mm256_set1_epi32(static_cast<int>(0xFFFF0000u)));
+  __m256i bad_lanes =
+      _mm256_or_si256(_mm256_xor_si256(_mm256_cmpeq_epi32(mantissa_ok, all_ones), all_ones),
+                      _mm256_xor_si256(_mm256_cmpeq_epi32(exponent_ok, all_ones), all_ones));
+  const __m256i pairs = _mm256_maddubs_epi16(mantissa_values, _mm256_set1_epi16(0x010A));
+  const __m256i mantissa = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064));
+  const __m256i exponent_digits = _mm256_maddubs_epi16(exponent_values, _mm256_set1_epi32(0x010A));
+  const __m256i minus = _mm256_cmpeq_epi8(exponent_bytes, _mm256_set1_epi8('-'));
+  const __m256i exponent_negative = _mm256_srai_epi32(_mm256_slli_epi32(minus, 8), 31);
+  const __m256i value_sign =
+      _mm256_and_si256(minus, _mm256_set1_epi32(static_cast<int>(0x80000000u)));
+  const __m256i exponent = _mm256_sub_epi32(
+      _mm256_sub_epi32(_mm256_xor_si256(exponent_digits, exponent_negative), exponent_negative),
+      _mm256_set1_epi32(4));
+  bad_lanes = _mm256_or_si256(
+      bad_lanes, _mm256_or_si256(_mm256_cmpgt_epi32(exponent, _mm256_set1_epi32(10)),
+                                 _mm256_cmpgt_epi32(_mm256_set1_epi32(-10), exponent)));
+  failed |= static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(bad_lanes)));
+  // 10^|k| from the low table by its last three bits, or from the high one when bit 3 is set.
+  const __m256i magnitude_of_exponent = _mm256_abs_epi32(exponent);
+  const __m256 power = _mm256_blendv_ps(
+      _mm256_permutevar8x32_ps(_mm256_loadu_ps(LowPowers.data()), magnitude_of_exponent),
+      _mm256_permutevar8x32_ps(_mm256_loadu_ps(HighPowers.data()), magnitude_of_exponent),
+      _mm256_castsi256_ps(_mm256_slli_epi32(magnitude_of_exponent, 28)));
+  const __m256 exact_mantissa = _mm256_cvtepi32_ps(mantissa);
+  const __m256 magnitude =
+      _mm256_blendv_ps(_mm256_mul_ps(exact_mantissa, power), _mm256_div_ps(exact_mantissa, power),
+                       _mm256_castsi256_ps(exponent));
+  const __m256 signed_values = _mm256_or_ps(magnitude, _mm256_castsi256_ps(value_sign));
+  _mm_storeu_ps(values_a, _mm256_castps256_ps128(signed_values));
+  _mm_storeu_ps(values_b, _mm256_extractf128_ps(signed_values, 1));
+  return failed;
+}
+
+bool processor_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool HasAvx2 = processor_has_avx2();
+#endif
 #endif
 
 // Reads `count` (at most 64) consecutive fields of the model's shape into values[0..count) and
 // returns the fields that need the general path, as bits; their values are garbage.
 std::uint64_t read_exponent_forms(const char* text, std::size_t count, float* values) {
   std::uint64_t failed = 0;
+#ifdef WENLO_FIELDS_AVX2
+  if (HasAvx2 && count >= GroupFields) {
+    // Groups of four fields two at a time; a last group that would run past the row starts at
+    // count - 4 instead and overlaps the one before. A field's value and failure depend on its
+    // own 11 bytes alone, so both groups give it the same ones. Six fields (a daily record) are
+    // the groups at 0 and 2.
+    const auto pair = [text, values, &failed](std::size_t a, std::size_t b) {
+      const unsigned pair_failed = read_exponent_group_pair(
+          text + a * ExponentFormWidth, text + b * ExponentFormWidth, values + a, values + b);
+      failed |= std::uint64_t{pair_failed & 0xFu} << a | std::uint64_t{pair_failed >> 4} << b;
+    };
+    std::size_t first = 0;
+    for (; first + 2 * GroupFields <= count; first += 2 * GroupFields) {
+      pair(first, first + GroupFields);
+    }
+    const std::size_t left = count - first;  // 0 to 7
+    if (left > GroupFields) {
+      pair(first, count - GroupFields);
+    } else if (left > 0) {  // AVX2 comes with SSE4.1
+      const std::size_t a = count - GroupFields;
+      failed |= std::uint64_t{read_exponent_group(text + a * ExponentFormWidth, values + a)} << a;
+    }
+    return failed;
+  }
+#endif
 #ifdef WENLO_FIELDS_SSE41
   if (HasSse41 && count >= GroupFields) {
     std::size_t first = 0;
@@ -521,6 +692,25 @@ bool parse_real_field(std::string_view field, int implied_decimals, float& value
 
 bool parse_real_fields(std::string_view text, std::size_t width, int implied_decimals,
                        std::span<float> values) {
+#ifdef WENLO_FIELDS_AVX2
+  // A row of five to eight whole fields (a daily record has six) is one call of the pair kernel,
+  // without the general loop below; the fields it does not cover are read alone, as there.
+  if (HasAvx2 && width == ExponentFormWidth && values.size() > GroupFields &&
+      values.size() <= 2 * GroupFields && text.size() >= values.size() * width) {
+    const std::size_t second = values.size() - GroupFields;
+    const unsigned pair_failed = read_exponent_group_pair(text.data(), text.data() + second * width,
+                                                          values.data(), values.data() + second);
+    unsigned failed = (pair_failed & 0xFu) | (pair_failed >> 4) << second;
+    while (failed != 0) {
+      const auto i = static_cast<std::size_t>(std::countr_zero(failed));
+      if (!parse_real<true>(text.substr(i * width, width), implied_decimals, values[i])) {
+        return false;
+      }
+      failed &= failed - 1;
+    }
+    return true;
+  }
+#endif
   std::size_t column = 0;
   if (LittleEndian && width == ExponentFormWidth) {
     // Whole fields of the model's shape go the fast way, the others field by field.
