@@ -15,7 +15,7 @@ namespace lumping {
 namespace io = wenlo::io;
 
 inline constexpr std::string_view BasinCode = "SUP";
-inline constexpr std::size_t ValueColumns = 6;   // RUNOFF, USZM, LSZM, GROUND, SURFACE, SNOW
+inline constexpr std::size_t ValueColumns = 6;  // RUNOFF, USZM, LSZM, GROUND, SURFACE, SNOW
 inline constexpr std::size_t RecordLength = 74;
 
 // A file name of the form prefix + nn + "." + BasinCode, nn the sub-basin number in two digits.

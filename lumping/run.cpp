@@ -116,8 +116,9 @@ void add_record(const DailyRecord& record, float area, std::int32_t day_index) {
   for (std::size_t column = 0; column < ValueColumns; ++column) {
     float& sum = state.weighted_sum[column][k];
     // Formed in double from the single-precision operands, rounded once when stored.
-    sum = static_cast<float>(static_cast<double>(sum) +
-                             static_cast<double>(area) * static_cast<double>(record.values[column]));
+    sum =
+        static_cast<float>(static_cast<double>(sum) +
+                           static_cast<double>(area) * static_cast<double>(record.values[column]));
   }
 }
 

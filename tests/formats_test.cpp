@@ -23,8 +23,10 @@ TEST(Formats, AreaLine) {
     bool readable;
     float area;
   };
-  const Case cases[] = {{"     2345.67", true, 2345.67f}, {"2345", true, 0.002345f},
-                        {"", true, 0.0f},                  {"abc", false, 0.0f},
+  const Case cases[] = {{"     2345.67", true, 2345.67f},
+                        {"2345", true, 0.002345f},
+                        {"", true, 0.0f},
+                        {"abc", false, 0.0f},
                         // Columns after the 13th are not read.
                         {"      1.0    trailing words", true, 1.0f}};
   for (const Case& c : cases) {

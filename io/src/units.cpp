@@ -34,54 +34,82 @@ constexpr std::size_t BufferBytes = 64 * 1024;
 // that a program started meanwhile (the command interpreter) holds no unit's file open.
 constexpr int ReadFlags = _O_RDONLY | _O_BINARY | _O_NOINHERIT;
 constexpr int CreateFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT;
-int system_open(const char* name, int flags) { return _open(name, flags, _S_IREAD | _S_IWRITE); }
+int system_open(const char* name, int flags) {
+  return _open(name, flags, _S_IREAD | _S_IWRITE);
+}
 long system_read(int fd, char* data, std::size_t size) {
   return _read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
 long system_write(int fd, const char* data, std::size_t size) {
   return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
-int system_close(int fd) { return _close(fd); }
-int system_sync(int fd) { return _commit(fd); }
-int system_remove(const char* name) { return _unlink(name); }
+int system_close(int fd) {
+  return _close(fd);
+}
+int system_sync(int fd) {
+  return _commit(fd);
+}
+int system_remove(const char* name) {
+  return _unlink(name);
+}
 int system_replace(const char* from, const char* to) {
   if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
   errno = EACCES;
   return -1;
 }
 bool path_exists(const char* name) {
-  struct _stat64 info{};
+  struct _stat64 info {};
   return _stat64(name, &info) == 0;
 }
 bool is_directory(const char* name) {
-  struct _stat64 info{};
+  struct _stat64 info {};
   return _stat64(name, &info) == 0 && (info.st_mode & _S_IFDIR) != 0;
 }
-long process_id() { return _getpid(); }
+long process_id() {
+  return _getpid();
+}
 constexpr std::string_view LineEnd = "\r\n";
 #else
 constexpr int ReadFlags = O_RDONLY | O_CLOEXEC;
 constexpr int CreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-int system_open(const char* name, int flags) { return ::open(name, flags, 0666); }
-long system_read(int fd, char* data, std::size_t size) { return ::read(fd, data, size); }
-long system_write(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
-int system_close(int fd) { return ::close(fd); }
-int system_sync(int fd) { return ::fsync(fd); }
-int system_remove(const char* name) { return ::unlink(name); }
-int system_replace(const char* from, const char* to) { return ::rename(from, to); }
+int system_open(const char* name, int flags) {
+  return ::open(name, flags, 0666);
+}
+long system_read(int fd, char* data, std::size_t size) {
+  return ::read(fd, data, size);
+}
+long system_write(int fd, const char* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+int system_close(int fd) {
+  return ::close(fd);
+}
+int system_sync(int fd) {
+  return ::fsync(fd);
+}
+int system_remove(const char* name) {
+  return ::unlink(name);
+}
+int system_replace(const char* from, const char* to) {
+  return ::rename(from, to);
+}
 bool path_exists(const char* name) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(name, &info) == 0;
 }
 bool is_directory(const char* name) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(name, &info) == 0 && S_ISDIR(info.st_mode);
 }
-long process_id() { return static_cast<long>(::getpid()); }
+long process_id() {
+  return static_cast<long>(::getpid());
+}
 constexpr std::string_view LineEnd = "\n";
 #endif
 
-Status last_error() { return errno > 0 ? errno : EIO; }
+Status last_error() {
+  return errno > 0 ? errno : EIO;
+}
 
 struct UnitFile {
   int descriptor = -1;
@@ -112,9 +140,13 @@ struct UnitFile {
 std::array<std::unique_ptr<UnitFile>, MaxUnit + 1> units;
 std::unique_ptr<UnitFile> spare;
 
-bool valid_unit(std::int32_t unit) { return unit >= 0 && unit <= MaxUnit; }
+bool valid_unit(std::int32_t unit) {
+  return unit >= 0 && unit <= MaxUnit;
+}
 
-UnitFile* find(std::int32_t unit) { return valid_unit(unit) ? units[static_cast<std::size_t>(unit)].get() : nullptr; }
+UnitFile* find(std::int32_t unit) {
+  return valid_unit(unit) ? units[static_cast<std::size_t>(unit)].get() : nullptr;
+}
 
 // A name handed to the system must not hold a zero character: the system would see a shorter
 // name and act on another file.
@@ -189,8 +221,8 @@ Status refill(UnitFile& file) {
   }
   if (file.end == file.buffer.size()) file.buffer.resize(file.buffer.size() * 2);
   for (;;) {
-    const long count = system_read(file.descriptor, file.buffer.data() + file.end,
-                                   file.buffer.size() - file.end);
+    const long count =
+        system_read(file.descriptor, file.buffer.data() + file.end, file.buffer.size() - file.end);
     if (count > 0) {
       file.end += static_cast<std::size_t>(count);
       return Success;
@@ -223,7 +255,9 @@ Status refill(UnitFile& file) {
 
 }  // namespace
 
-bool unit_in_use(std::int32_t unit) { return find(unit) != nullptr; }
+bool unit_in_use(std::int32_t unit) {
+  return find(unit) != nullptr;
+}
 
 bool file_exists(std::string_view name) {
   if (!usable_name(name)) return false;
@@ -238,10 +272,14 @@ std::string_view unit_file_name(std::int32_t unit) {
 
 std::string status_text(Status status) {
   switch (status) {
-    case Success: return "success";
-    case EndOfFile: return "end of file";
-    case BadRecord: return "unreadable record";
-    default: return std::strerror(status);
+    case Success:
+      return "success";
+    case EndOfFile:
+      return "end of file";
+    case BadRecord:
+      return "unreadable record";
+    default:
+      return std::strerror(status);
   }
 }
 
@@ -405,6 +443,8 @@ void write_line_or_exit(std::int32_t unit, std::string_view line) {
   }
 }
 
-void exit_with_unit_report(std::int32_t unit, Status status) { exit_for_unit(unit, "", status); }
+void exit_with_unit_report(std::int32_t unit, Status status) {
+  exit_for_unit(unit, "", status);
+}
 
 }  // namespace wenlo::io
