@@ -123,6 +123,18 @@ io::Status read_record_date(std::int32_t unit, RecordDate& date) {
   return parse_record_date(line, date) ? io::Success : io::BadRecord;
 }
 
+io::Status read_daily_record(io::LineReader& reader, DailyRecord& record) {
+  std::string_view line;
+  if (const io::Status status = reader.next(line); status != io::Success) return status;
+  return parse_daily_record(line, record) ? io::Success : io::BadRecord;
+}
+
+io::Status read_record_date(io::LineReader& reader, RecordDate& date) {
+  std::string_view line;
+  if (const io::Status status = reader.next(line); status != io::Success) return status;
+  return parse_record_date(line, date) ? io::Success : io::BadRecord;
+}
+
 void format_daily_record(const DailyRecord& record, std::span<char, RecordLength> line) {
   wenlo::io::format_integer_field(record.date.day, line.subspan<0, 2>());
   wenlo::io::format_integer_field(record.date.month, line.subspan<2, 2>());

@@ -81,6 +81,26 @@ StopText area_pass() {
   return {};
 }
 
+// The range of days from the records of the open reference file.
+StopText scan_reference_dates(const FileName& name) {
+  io::LineReader reader(RunUnit);
+  RecordDate date;
+  io::Status status = read_record_date(reader, date);
+  check_read_status(status);
+  // Without a dated first record the range would rest on whatever dates were read before.
+  if (status != io::Success || date.year <= wenloutil::BaseYear) {
+    return StopText(StopNoFirstRecord) + std::string(name.view());
+  }
+  wenloutil::datesequence(date.day, date.month, date.year, state.start_seq);
+  RecordSequence sequence;
+  while (status == io::Success) {
+    sequence.set(date, state.end_seq);
+    status = read_record_date(reader, date);
+  }
+  check_read_status(status);
+  return {};
+}
+
 StopText reference_pass() {
   FileName name;
   for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
@@ -92,23 +112,9 @@ StopText reference_pass() {
   }
   if (state.reference_subbasin == 0) return StopText(StopNoDailyFiles);
   skip_daily_header(RunUnit);
-  RecordDate date;
-  io::Status status = read_record_date(RunUnit, date);
-  check_read_status(status);
-  // Without a dated first record the range would rest on whatever dates were read before.
-  if (status != io::Success || date.year <= wenloutil::BaseYear) {
-    io::close(RunUnit);
-    return StopText(StopNoFirstRecord) + std::string(name.view());
-  }
-  wenloutil::datesequence(date.day, date.month, date.year, state.start_seq);
-  RecordSequence sequence;
-  while (status == io::Success) {
-    sequence.set(date, state.end_seq);
-    status = read_record_date(RunUnit, date);
-  }
-  check_read_status(status);
+  const StopText stop = scan_reference_dates(name);
   io::close(RunUnit);
-  return {};
+  return stop;
 }
 
 void add_record(const DailyRecord& record, float area, std::int32_t day_index) {
@@ -127,8 +133,9 @@ StopText lump_daily_file(std::int32_t subbasin, const FileName& name) {
   if (area < 0.0f) return StopText(StopMissingArea);
   state.total_area += static_cast<double>(area);
   skip_daily_header(RunUnit);
+  io::LineReader reader(RunUnit);
   DailyRecord record;
-  io::Status status = read_daily_record(RunUnit, record);
+  io::Status status = read_daily_record(reader, record);
   check_read_status(status);
   if (status != io::Success || record.date.year <= wenloutil::BaseYear) {
     if (subbasin == state.reference_subbasin) {
@@ -145,7 +152,7 @@ StopText lump_daily_file(std::int32_t subbasin, const FileName& name) {
     if (day_index > MaxDays) return StopText(StopArrayDimension);
     if (day_index < 1) return StopText(StopBeforeStartDate) + std::string(name.view());
     add_record(record, area, static_cast<std::int32_t>(day_index));
-    status = read_daily_record(RunUnit, record);
+    status = read_daily_record(reader, record);
   }
   check_read_status(status);
   if (state.seqnum != state.end_seq) return StopText(StopEndDateMismatch);

@@ -14,12 +14,19 @@ using testing_support::TemporaryDirectory;
 
 constexpr std::int32_t Unit = 42;
 
-std::vector<std::string> read_all_lines(const std::string& path) {
+// Every line of the file through read_line, or through a LineReader that must give the same.
+std::vector<std::string> read_all_lines(const std::string& path, bool through_reader = false) {
   EXPECT_EQ(io::open_existing(Unit, path, io::FileAccess::TextRecords), io::Success);
   std::vector<std::string> lines;
   std::string_view line;
   io::Status status = io::Success;
-  while ((status = io::read_line(Unit, line)) == io::Success) lines.emplace_back(line);
+  if (through_reader) {
+    io::LineReader reader(Unit);
+    while ((status = reader.next(line)) == io::Success) lines.emplace_back(line);
+    EXPECT_EQ(reader.next(line), io::EndOfFile);
+  } else {
+    while ((status = io::read_line(Unit, line)) == io::Success) lines.emplace_back(line);
+  }
   EXPECT_EQ(status, io::EndOfFile);
   EXPECT_EQ(io::read_line(Unit, line), io::EndOfFile);  // and it stays at the end
   io::close(Unit);
@@ -47,6 +54,7 @@ TEST(Units, LinesWithEitherLineEndAndALastLineWithoutOne) {
   for (const Case& c : cases) {
     dir.write("lines.txt", c.content);
     EXPECT_EQ(read_all_lines((dir / "lines.txt").string()), c.lines) << c.content.size();
+    EXPECT_EQ(read_all_lines((dir / "lines.txt").string(), true), c.lines) << c.content.size();
   }
 }
 
@@ -62,6 +70,30 @@ TEST(Units, ManyLinesAcrossBufferBoundaries) {
   }
   dir.write("many.txt", content);
   EXPECT_EQ(read_all_lines((dir / "many.txt").string()), expected);
+  EXPECT_EQ(read_all_lines((dir / "many.txt").string(), true), expected);
+}
+
+TEST(Units, ALineReaderHandsItsPlaceBackToTheUnit) {
+  TemporaryDirectory dir;
+  dir.write("lines.txt", "one\ntwo\r\nthree\nfour");
+  ASSERT_EQ(io::open_existing(Unit, (dir / "lines.txt").string(), io::FileAccess::TextRecords),
+            io::Success);
+  std::string_view line;
+  ASSERT_EQ(io::read_line(Unit, line), io::Success);
+  {
+    io::LineReader reader(Unit);
+    ASSERT_EQ(reader.next(line), io::Success);
+    EXPECT_EQ(line, "two");
+    ASSERT_EQ(reader.next(line), io::Success);
+    EXPECT_EQ(line, "three");
+  }
+  ASSERT_EQ(io::read_line(Unit, line), io::Success);
+  EXPECT_EQ(line, "four");
+  EXPECT_EQ(io::read_line(Unit, line), io::EndOfFile);
+  io::close(Unit);
+  // A reader of a unit that is not open for reading reports what read_line reports.
+  io::LineReader reader(Unit);
+  EXPECT_EQ(reader.next(line), io::read_line(Unit, line));
 }
 
 TEST(Units, ByteStreamsCopyEveryByte) {

@@ -377,6 +377,40 @@ Status read_line(std::int32_t unit, std::string_view& line) {
   }
 }
 
+LineReader::LineReader(std::int32_t unit) : unit_(unit) {
+  take_up();
+}
+
+LineReader::~LineReader() {
+  hand_back();
+}
+
+void LineReader::take_up() {
+  const UnitFile* file = find(unit_);
+  if (file == nullptr || file->writing) {
+    base_ = position_ = stop_ = nullptr;  // every line then goes through read_line, as EBADF
+    return;
+  }
+  base_ = file->buffer.data();
+  position_ = base_ + file->begin;
+  stop_ = base_ + file->end;
+}
+
+void LineReader::hand_back() {
+  UnitFile* file = find(unit_);
+  if (base_ == nullptr || file == nullptr) return;
+  file->begin = static_cast<std::size_t>(position_ - base_);
+  file->lines_read += lines_;
+  lines_ = 0;
+}
+
+Status LineReader::next_from_unit(std::string_view& line) {
+  hand_back();
+  const Status status = read_line(unit_, line);
+  take_up();  // the refill may have moved the bytes; the line's view stays where read_line put it
+  return status;
+}
+
 Status read_byte(std::int32_t unit, unsigned char& byte) {
   UnitFile* file = find(unit);
   if (file == nullptr || file->writing) return EBADF;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,6 +54,53 @@ Status close(std::int32_t unit, CloseMode mode = CloseMode::Keep);
 
 // Reads the next line; the view stays valid until the next operation on the unit.
 Status read_line(std::int32_t unit, std::string_view& line);
+// Reads the lines of one open unit as read_line does, the same lines with the same statuses, but
+// takes a line that already stands whole in the unit's buffer without a call: the reader keeps
+// its own position in the buffer and hands it back to the unit when a line needs more bytes (or
+// the end of the file), and when it goes out of scope. No other operation may be made on the unit
+// while the reader lives.
+class LineReader {
+ public:
+  explicit LineReader(std::int32_t unit);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // The next line; the view stays valid until the next call.
+  Status next(std::string_view& line) {
+    // The common case of read_line: the line end is among the bytes already read. This is the
+    // search read_line makes first, from the same position, with the same CR rule.
+    if (position_ != stop_) {
+      if (const void* found =
+              std::memchr(position_, '\n', static_cast<std::size_t>(stop_ - position_));
+          found != nullptr) {
+        const char* const newline = static_cast<const char*>(found);
+        const char* const start = position_;
+        std::size_t length = static_cast<std::size_t>(newline - start);
+        if (length > 0 && newline[-1] == '\r') --length;
+        line = std::string_view(start, length);
+        position_ = newline + 1;
+        ++lines_;
+        return Success;
+      }
+    }
+    return next_from_unit(line);
+  }
+
+ private:
+  // Hands the position and the lines counted back to the unit, reads the line through read_line
+  // and takes up the unit's buffer again.
+  Status next_from_unit(std::string_view& line);
+  void hand_back();
+  void take_up();
+
+  std::int32_t unit_;
+  const char* base_ = nullptr;      // the unit's buffer
+  const char* position_ = nullptr;  // the first byte not handed out
+  const char* stop_ = nullptr;      // the end of the bytes read
+  std::int64_t lines_ = 0;          // lines handed out since the last hand-back
+};
+
 // Reads one byte of a byte-stream file.
 Status read_byte(std::int32_t unit, unsigned char& byte);
 
