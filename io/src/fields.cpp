@@ -271,12 +271,12 @@ inline std::uint64_t read_exponent_form(const char* field, float& value) {
 
 // ---- Four fields of the model's shape at once, where the processor has SSE4.1. ----
 //
-// The same checks and the same arithmetic as read_exponent_form, lane by lane: the digits and
-// signs of four fields are gathered into one lane per field, the mantissa and exponent formed
-// with multiply-adds, and the value made as m * 10^k or m / 10^-k in single precision, with
-// 10^|k| built as a product of exact powers of ten (every partial product is an exact 10^j,
-// j <= 10). Only x86-64 builds with GCC or Clang have it; elsewhere each field goes the scalar
-// way, with the same results.
+// The checks (which also let a D stand for the E) and the arithmetic of read_exponent_form, lane by
+// lane: the digits and signs of four fields are gathered into one lane per field, the mantissa and
+// exponent formed with multiply-adds, and the value made as m * 10^k or m / 10^-k in single
+// precision, with 10^|k| built as a product of exact powers of ten (every partial product is an
+// exact 10^j, j <= 10). Only x86-64 builds with GCC or Clang have it; elsewhere each field goes the
+// scalar way, with the same results.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define WENLO_FIELDS_SSE41 1
 
@@ -324,7 +324,9 @@ constexpr std::array<Bytes16, 3> MantissaGather = {
 constexpr std::array<Bytes16, 3> ExponentGather = {
     gather_from(0, exponent_byte), gather_from(1, exponent_byte), gather_from(2, exponent_byte)};
 
-// What the bytes of each load that are not digits must be: the first or the second choice.
+// What the bytes of each load that are not digits must be: the first or the second choice. The
+// exponent letter may be E or D, which the rules read alike (the scalar fast path takes only E;
+// the general path reads the others to the same value).
 constexpr Bytes16 shape_choice(std::size_t load, bool second) {
   Bytes16 expected{};
   for (std::size_t lane = 0; lane < 16; ++lane) {
@@ -333,7 +335,7 @@ constexpr Bytes16 shape_choice(std::size_t load, bool second) {
                      : q == 8 ? (second ? '+' : '-')
                      : q == 1 ? '0'
                      : q == 2 ? '.'
-                     : q == 7 ? 'E'
+                     : q == 7 ? (second ? 'D' : 'E')
                               : 0;
   }
   return expected;
