@@ -44,7 +44,7 @@ namespace {
 // a field, where the rules would read "1 " as 1 rather than 10. A leading blank then counts as
 // the digit 0. Any other text goes field by field. Little-endian byte order is assumed for the
 // shifts; elsewhere every date goes field by field.
-bool read_plain_date(std::string_view line, RecordDate& date) {
+inline bool read_plain_date(std::string_view line, RecordDate& date) {
   if constexpr (std::endian::native != std::endian::little) return false;
   if (line.size() < 8) return false;
   std::uint64_t word;
@@ -72,11 +72,10 @@ bool read_plain_date(std::string_view line, RecordDate& date) {
   return true;
 }
 
-}  // namespace
-
-bool parse_record_date(std::string_view line, RecordDate& date) {
+// The date by the rules, field by field: the dates read_plain_date leaves. Kept out of line so
+// that the common path of a record stays short.
+[[gnu::noinline]] bool parse_date_by_fields(std::string_view line, RecordDate& date) {
   using wenlo::io::field_columns;
-  if (read_plain_date(line, date)) return true;
   RecordDate read;
   if (!wenlo::io::parse_integer_field(field_columns(line, 1, 2), read.day) ||
       !wenlo::io::parse_integer_field(field_columns(line, 3, 2), read.month) ||
@@ -87,9 +86,15 @@ bool parse_record_date(std::string_view line, RecordDate& date) {
   return true;
 }
 
-bool parse_daily_record(std::string_view line, DailyRecord& record) {
+inline bool read_date(std::string_view line, RecordDate& date) {
+  return read_plain_date(line, date) || parse_date_by_fields(line, date);
+}
+
+// The whole record, written to `record` only when every field is readable. Inline in the record
+// readers, so that a record costs one call into the field parser and no more.
+inline bool read_record(std::string_view line, DailyRecord& record) {
   DailyRecord read;
-  if (!parse_record_date(line, read.date)) return false;
+  if (!read_date(line, read.date)) return false;
   const std::string_view values =
       line.size() >= FirstValueColumn ? line.substr(FirstValueColumn - 1) : std::string_view();
   if (!wenlo::io::parse_real_fields(values, ValueWidth, ValueImpliedDecimals, read.values)) {
@@ -97,6 +102,16 @@ bool parse_daily_record(std::string_view line, DailyRecord& record) {
   }
   record = read;
   return true;
+}
+
+}  // namespace
+
+bool parse_record_date(std::string_view line, RecordDate& date) {
+  return read_date(line, date);
+}
+
+bool parse_daily_record(std::string_view line, DailyRecord& record) {
+  return read_record(line, record);
 }
 
 io::Status read_area(std::int32_t unit, float& area) {
@@ -126,13 +141,13 @@ io::Status read_record_date(std::int32_t unit, RecordDate& date) {
 io::Status read_daily_record(io::LineReader& reader, DailyRecord& record) {
   std::string_view line;
   if (const io::Status status = reader.next(line); status != io::Success) return status;
-  return parse_daily_record(line, record) ? io::Success : io::BadRecord;
+  return read_record(line, record) ? io::Success : io::BadRecord;
 }
 
 io::Status read_record_date(io::LineReader& reader, RecordDate& date) {
   std::string_view line;
   if (const io::Status status = reader.next(line); status != io::Success) return status;
-  return parse_record_date(line, date) ? io::Success : io::BadRecord;
+  return read_date(line, date) ? io::Success : io::BadRecord;
 }
 
 void format_daily_record(const DailyRecord& record, std::span<char, RecordLength> line) {
