@@ -8,6 +8,10 @@
 #include "io/console.h"
 #include "wenloutil/calendar.h"
 
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(_M_X64))
+#include <emmintrin.h>
+#endif
+
 namespace lumping {
 namespace {
 
@@ -20,8 +24,9 @@ using StopText = std::string;
 struct RunState {
   std::array<float, MaxSubbasins> subbasin_area{};
   double total_area = 0.0;
-  // WeightedSum(c, k) of day index k = 1..MaxDays is weighted_sum[c][k - 1].
-  std::array<std::array<float, MaxDays>, ValueColumns> weighted_sum{};
+  // WeightedSum(c, k) of day index k = 1..MaxDays is weighted_sum[k - 1][c]: a record's six sums
+  // stand together, so that they are added as pairs.
+  std::array<std::array<float, ValueColumns>, MaxDays> weighted_sum{};
   std::int32_t start_seq = 0;
   std::int32_t end_seq = 0;
   std::int32_t reference_subbasin = 0;
@@ -117,15 +122,32 @@ StopText reference_pass() {
   return stop;
 }
 
+// Each sum is formed in double from the single-precision operands and rounded once when stored.
+// On x86-64 two columns at a time in SSE2 (part of every x86-64 processor): the packed widening,
+// multiplication, addition and narrowing are the scalar operations lane by lane, each correctly
+// rounded in the same mode, so the sums are the same bits.
 void add_record(const DailyRecord& record, float area, std::int32_t day_index) {
-  const auto k = static_cast<std::size_t>(day_index - 1);
+  std::array<float, ValueColumns>& sums =
+      state.weighted_sum[static_cast<std::size_t>(day_index - 1)];
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(_M_X64))
+  static_assert(ValueColumns % 2 == 0);
+  const __m128d weight = _mm_set1_pd(static_cast<double>(area));
+  for (std::size_t column = 0; column < ValueColumns; column += 2) {
+    const auto pair = [](const float* two) {
+      return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(two))));
+    };
+    const __m128d sum =
+        _mm_add_pd(pair(&sums[column]), _mm_mul_pd(weight, pair(&record.values[column])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&sums[column]),
+                     _mm_castps_si128(_mm_cvtpd_ps(sum)));
+  }
+#else
   for (std::size_t column = 0; column < ValueColumns; ++column) {
-    float& sum = state.weighted_sum[column][k];
-    // Formed in double from the single-precision operands, rounded once when stored.
-    sum =
-        static_cast<float>(static_cast<double>(sum) +
+    sums[column] =
+        static_cast<float>(static_cast<double>(sums[column]) +
                            static_cast<double>(area) * static_cast<double>(record.values[column]));
   }
+#endif
 }
 
 StopText lump_daily_file(std::int32_t subbasin, const FileName& name) {
@@ -202,7 +224,7 @@ void writing_pass() {
       wenloutil::sequencedate(record.date.day, record.date.month, record.date.year, seqnum);
       for (std::size_t column = 0; column < ValueColumns; ++column) {
         record.values[column] = static_cast<float>(
-            static_cast<double>(state.weighted_sum[column][static_cast<std::size_t>(k - 1)]) *
+            static_cast<double>(state.weighted_sum[static_cast<std::size_t>(k - 1)][column]) *
             reciprocal);
       }
       format_daily_record(record, line);
@@ -217,7 +239,7 @@ void writing_pass() {
 
 int run_lumping() {
   state.subbasin_area.fill(MissingArea);
-  for (auto& column : state.weighted_sum) column.fill(0.0f);
+  for (auto& day : state.weighted_sum) day.fill(0.0f);
   StopText stop = area_pass();
   if (stop.empty()) stop = reference_pass();
   if (stop.empty()) stop = lumping_pass();
