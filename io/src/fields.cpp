@@ -692,27 +692,22 @@ bool parse_real_field(std::string_view field, int implied_decimals, float& value
   return parse_real<true>(field, implied_decimals, value);
 }
 
-bool parse_real_fields(std::string_view text, std::size_t width, int implied_decimals,
-                       std::span<float> values) {
-#ifdef WENLO_FIELDS_AVX2
-  // A row of five to eight whole fields (a daily record has six) is one call of the pair kernel,
-  // without the general loop below; the fields it does not cover are read alone, as there.
-  if (HasAvx2 && width == ExponentFormWidth && values.size() > GroupFields &&
-      values.size() <= 2 * GroupFields && text.size() >= values.size() * width) {
-    const std::size_t second = values.size() - GroupFields;
-    const unsigned pair_failed = read_exponent_group_pair(text.data(), text.data() + second * width,
-                                                          values.data(), values.data() + second);
-    unsigned failed = (pair_failed & 0xFu) | (pair_failed >> 4) << second;
-    while (failed != 0) {
-      const auto i = static_cast<std::size_t>(std::countr_zero(failed));
-      if (!parse_real<true>(text.substr(i * width, width), implied_decimals, values[i])) {
-        return false;
-      }
-      failed &= failed - 1;
-    }
-    return true;
+namespace {
+
+// The fields a kernel left, each read alone by the full rules.
+[[gnu::noinline]] bool read_failed_fields(const char* text, std::size_t width, int implied_decimals,
+                                          std::uint64_t failed, float* values) {
+  while (failed != 0) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(failed));
+    if (!parse_real<true>({text + i * width, width}, implied_decimals, values[i])) return false;
+    failed &= failed - 1;
   }
-#endif
+  return true;
+}
+
+// Any row: whole fields of the model's width through the kernels, the rest field by field.
+[[gnu::noinline]] bool parse_any_row(std::string_view text, std::size_t width, int implied_decimals,
+                                     std::span<float> values) {
   std::size_t column = 0;
   if (LittleEndian && width == ExponentFormWidth) {
     // Whole fields of the model's shape go the fast way, the others field by field.
@@ -720,13 +715,10 @@ bool parse_real_fields(std::string_view text, std::size_t width, int implied_dec
     while (column < whole_fields) {
       const std::size_t count = std::min<std::size_t>(whole_fields - column, 64);
       const char* const first = text.data() + column * width;
-      std::uint64_t failed = read_exponent_forms(first, count, values.data() + column);
-      while (failed != 0) {
-        const auto i = static_cast<std::size_t>(std::countr_zero(failed));
-        if (!parse_real<true>({first + i * width, width}, implied_decimals, values[column + i])) {
-          return false;
-        }
-        failed &= failed - 1;
+      const std::uint64_t failed = read_exponent_forms(first, count, values.data() + column);
+      if (failed != 0 &&
+          !read_failed_fields(first, width, implied_decimals, failed, values.data() + column)) {
+        return false;
       }
       column += count;
     }
@@ -737,6 +729,27 @@ bool parse_real_fields(std::string_view text, std::size_t width, int implied_dec
     if (!parse_real<true>(field, implied_decimals, values[column])) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool parse_real_fields(std::string_view text, std::size_t width, int implied_decimals,
+                       std::span<float> values) {
+#ifdef WENLO_FIELDS_AVX2
+  // A row of five to eight whole fields (a daily record has six) is one call of the pair kernel,
+  // without the general loop; the fields it does not cover are read alone, as there. This entry
+  // is kept small, so that a record pays no more than the kernel's call.
+  if (HasAvx2 && width == ExponentFormWidth && values.size() > GroupFields &&
+      values.size() <= 2 * GroupFields && text.size() >= values.size() * width) {
+    const std::size_t second = values.size() - GroupFields;
+    const unsigned pair_failed = read_exponent_group_pair(text.data(), text.data() + second * width,
+                                                          values.data(), values.data() + second);
+    const unsigned failed = (pair_failed & 0xFu) | (pair_failed >> 4) << second;
+    return failed == 0 ||
+           read_failed_fields(text.data(), width, implied_decimals, failed, values.data());
+  }
+#endif
+  return parse_any_row(text, width, implied_decimals, values);
 }
 
 namespace detail {
