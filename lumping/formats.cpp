@@ -47,28 +47,29 @@ namespace {
 inline bool read_plain_date(std::string_view line, RecordDate& date) {
   if constexpr (std::endian::native != std::endian::little) return false;
   if (line.size() < 8) return false;
+  constexpr std::uint64_t Ones = 0x0101010101010101;
   std::uint64_t word;
   std::memcpy(&word, line.data(), sizeof word);
-  // 0x80 in each byte that is a blank (exact: no carry crosses a byte).
-  const std::uint64_t flipped = word ^ 0x2020202020202020;
-  const std::uint64_t blanks =
-      ~(((flipped & 0x7F7F7F7F7F7F7F7F) + 0x7F7F7F7F7F7F7F7F) | flipped) & 0x8080808080808080;
-  const std::uint64_t digits = word | blanks >> 3;  // a blank (0x20) becomes '0' (0x30)
-  const bool all_digits =
-      (((digits + 0x4646464646464646) | (digits - 0x3030303030303030)) & 0x8080808080808080) == 0;
+  // Setting bit 4 of every byte turns a blank (0x20) into '0' (0x30) and leaves a digit as it is,
+  // so every byte is a digit or a blank only if all eight are then digits (the lowest byte that
+  // is not gets no carry or borrow from below and sets its own high bit) and every byte that had
+  // bit 4 clear, one of 0x20 .. 0x29 by now, had the low bits of a blank, zero.
+  const std::uint64_t digits = word | 0x10 * Ones;
+  const std::uint64_t not_digits = ((digits + 0x46 * Ones) | (digits - 0x30 * Ones)) & 0x80 * Ones;
+  const std::uint64_t blanks = (~word & 0x10 * Ones) >> 4;  // 1 in each byte that was a blank
+  const std::uint64_t not_blanks = word & blanks * 0x0F;    // the byte's low bits, where they count
   // A blank right after a non-blank of the same field; bytes 2 and 4 start a new field.
   const std::uint64_t blank_after_digit =
-      blanks & ~(blanks << 8) & ~std::uint64_t{0x0000008000800080};
-  if (!all_digits || blank_after_digit != 0) return false;
-  // Pairs of digits first: dd in byte 0, mm in byte 2, the year's two halves in bytes 4 and 6.
-  const std::uint64_t d = digits - 0x3030303030303030;
+      blanks & ~(blanks << 8) & ~std::uint64_t{0x0000000100010001};
+  if ((not_digits | not_blanks | blank_after_digit) != 0) return false;
+  // Pairs of digits first: dd in byte 0, mm in byte 2, the year's two halves in bytes 4 and 6;
+  // then the year's halves as one number, 100 * cc + yy, in bits 16-31 of one product (below
+  // 10000, and nothing carries in from the bits below).
+  const std::uint64_t d = digits - 0x30 * Ones;
   const std::uint64_t pairs = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
-  const auto pair = [pairs](int index) {
-    return static_cast<std::int32_t>(pairs >> (16 * index) & 0xFF);
-  };
-  date.day = pair(0);
-  date.month = pair(1);
-  date.year = pair(2) * 100 + pair(3);
+  date.day = static_cast<std::int32_t>(pairs & 0xFF);
+  date.month = static_cast<std::int32_t>(pairs >> 16 & 0xFF);
+  date.year = static_cast<std::int32_t>((pairs >> 32) * (100 << 16 | 1) >> 16 & 0xFFFF);
   return true;
 }
 
@@ -90,16 +91,19 @@ inline bool read_date(std::string_view line, RecordDate& date) {
   return read_plain_date(line, date) || parse_date_by_fields(line, date);
 }
 
-// The whole record, written to `record` only when every field is readable. Inline in the record
-// readers, so that a record costs one call into the field parser and no more.
-inline bool read_record(std::string_view line, DailyRecord& record) {
-  DailyRecord read;
-  if (!read_date(line, read.date)) return false;
+// The whole record straight into `record`, which is partly written when a field is unreadable.
+// Inline in the record readers, so that a record costs one call into the field parser and no more.
+inline bool read_record_into(std::string_view line, DailyRecord& record) {
+  if (!read_date(line, record.date)) return false;
   const std::string_view values =
       line.size() >= FirstValueColumn ? line.substr(FirstValueColumn - 1) : std::string_view();
-  if (!wenlo::io::parse_real_fields(values, ValueWidth, ValueImpliedDecimals, read.values)) {
-    return false;
-  }
+  return wenlo::io::parse_real_fields(values, ValueWidth, ValueImpliedDecimals, record.values);
+}
+
+// The whole record, written to `record` only when every field is readable.
+inline bool read_record(std::string_view line, DailyRecord& record) {
+  DailyRecord read;
+  if (!read_record_into(line, read)) return false;
   record = read;
   return true;
 }
@@ -141,7 +145,7 @@ io::Status read_record_date(std::int32_t unit, RecordDate& date) {
 io::Status read_daily_record(io::LineReader& reader, DailyRecord& record) {
   std::string_view line;
   if (const io::Status status = reader.next(line); status != io::Success) return status;
-  return read_record(line, record) ? io::Success : io::BadRecord;
+  return read_record_into(line, record) ? io::Success : io::BadRecord;
 }
 
 io::Status read_record_date(io::LineReader& reader, RecordDate& date) {

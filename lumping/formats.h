@@ -58,7 +58,8 @@ void skip_daily_header(std::int32_t unit);
 // line io::BadRecord; the output is written only on success.
 io::Status read_daily_record(std::int32_t unit, DailyRecord& record);
 io::Status read_record_date(std::int32_t unit, RecordDate& date);
-// The same through a line reader of the unit, for the passes over every record of a file.
+// The same through a line reader of the unit, for the passes over every record of a file. The
+// record is read in place: after io::BadRecord it may be partly written.
 io::Status read_daily_record(io::LineReader& reader, DailyRecord& record);
 io::Status read_record_date(io::LineReader& reader, RecordDate& date);
 

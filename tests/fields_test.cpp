@@ -322,6 +322,34 @@ std::string random_date(std::mt19937_64& random) {
   return date;
 }
 
+// Dates of random bytes, drawn mostly from what a date field may hold (digits, blanks, signs) and
+// a few that only look alike (the neighbours of the blank and of the digits, NUL, 0xFF), in lines
+// of 0 to 10 bytes: the one-step date read must give what the three fields give.
+TEST(RecordDate, RandomBytesAgreeWithFieldByField) {
+  using wenlo::io::field_columns;
+  static constexpr char Characters[] = " 0123456789+- !)(/:0\0\xff\x10\xb0\xa0";
+  const std::string_view alphabet(Characters, sizeof Characters - 1);
+  std::mt19937_64 random(17);
+  std::uniform_int_distribution<int> pick(0, 999);
+  for (int i = 0; i < 1000000; ++i) {
+    // Half the lines from digits, blanks and signs alone, so that many dates are readable.
+    const std::size_t letters = pick(random) < 500 ? 13 : alphabet.size();
+    const int chosen = pick(random);
+    std::string line(chosen < 900 ? 8 : static_cast<std::size_t>(chosen % 11), ' ');
+    for (char& c : line) c = alphabet[static_cast<std::size_t>(pick(random)) % letters];
+    lumping::RecordDate expected{-1, -1, -1};
+    const bool readable = parse_integer_field(field_columns(line, 1, 2), expected.day) &&
+                          parse_integer_field(field_columns(line, 3, 2), expected.month) &&
+                          parse_integer_field(field_columns(line, 5, 4), expected.year);
+    lumping::RecordDate date{-1, -1, -1};
+    ASSERT_EQ(lumping::parse_record_date(line, date), readable) << '"' << line << '"';
+    if (!readable) continue;
+    ASSERT_EQ(date.day, expected.day) << '"' << line << '"';
+    ASSERT_EQ(date.month, expected.month) << '"' << line << '"';
+    ASSERT_EQ(date.year, expected.year) << '"' << line << '"';
+  }
+}
+
 TEST(DailyRecord, WholeRecordFastPathAgreesWithFieldByField) {
   using wenlo::io::field_columns;
   std::mt19937_64 random(13);
