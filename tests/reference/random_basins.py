@@ -114,7 +114,7 @@ def make_basin(rng: random.Random, directory: str) -> None:
 
 
 def main() -> int:
-    binary = sys.argv[1]
+    binary = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     rng = random.Random(seed)
