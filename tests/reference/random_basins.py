@@ -16,9 +16,10 @@ sys.path.insert(0, os.path.dirname(__file__))
 import reference_lump  # noqa: E402
 
 
-def value_text(rng: random.Random, value: float) -> str:
-    """A value in one of the field forms that files hold, 11 columns."""
-    form = rng.randrange(8)
+def value_text(rng: random.Random, value: float, model_share: float) -> str:
+    """A value in one of the field forms that files hold, 11 columns; the model's own form
+    " 0.1235E+02" with the given share."""
+    form = 1 if rng.random() < model_share else rng.randrange(8)
     if form <= 2:
         text = f"{value:11.4E}"                         # 1.2345E+01
         if form == 1:                                    # 0.1235E+02, as the model writes
@@ -62,6 +63,8 @@ def make_basin(rng: random.Random, directory: str) -> None:
     # Most basins are sound, so that the lumped values themselves get compared; the rest carry
     # faults of every kind.
     fault = 1.0 if rng.random() < 0.4 else 0.0
+    # Some basins are written almost wholly in the model's own form, as real ones are.
+    model_share = rng.choice([0.0, 0.95])
     for number in numbers:
         eol = "\r\n" if crlf_everywhere or rng.random() < 0.1 else "\n"
         if rng.random() < 0.95:
@@ -93,7 +96,7 @@ def make_basin(rng: random.Random, directory: str) -> None:
                 continue
             values = [rng.choice([0.0, rng.uniform(-1, 1) * 10 ** rng.randint(-6, 4)])
                       for _ in range(6)]
-            line = date_text(rng, day) + "".join(value_text(rng, v) for v in values)
+            line = date_text(rng, day) + "".join(value_text(rng, v, model_share) for v in values)
             lines.append(line)
             if roll > 0.98:
                 lines.append(line)                   # a day twice
