@@ -468,6 +468,22 @@ TEST(ExponentField, FastPathAgreesWithToChars) {
     wenlo::io::detail::format_exponent_field_exact(value, 4, exact);
     ASSERT_EQ(fast, exact) << std::hexfloat << value;
   }
+  // The row writer, rows of 1 to 7 consecutive test values, against the general path field by
+  // field.
+  const std::vector<float> values = writer_test_values();
+  for (std::size_t first = 0; first < values.size();) {
+    const std::size_t count = std::min<std::size_t>(1 + first % 7, values.size() - first);
+    const std::span<const float> row(values.data() + first, count);
+    std::string fast(count * 11, '?');
+    std::string exact(count * 11, '?');
+    wenlo::io::format_exponent_fields(row, 4, 11, fast);
+    for (std::size_t i = 0; i < count; ++i) {
+      wenlo::io::detail::format_exponent_field_exact(row[i], 4,
+                                                     std::span(exact).subspan(i * 11, 11));
+    }
+    ASSERT_EQ(fast, exact) << std::hexfloat << row[0];
+    first += count;
+  }
   // Other widths and digit counts take the general path.
   std::string field(14, '?');
   wenlo::io::format_exponent_field(9.9995e-3f, 6, field);
@@ -475,6 +491,9 @@ TEST(ExponentField, FastPathAgreesWithToChars) {
   std::string narrow(9, '?');
   wenlo::io::format_exponent_field(-2.5f, 4, narrow);
   EXPECT_EQ(narrow, "*********");
+  std::string row(2 * 14, '?');
+  wenlo::io::format_exponent_fields(std::array{9.9995e-3f, -2.5f}, 6, 14, row);
+  EXPECT_EQ(row, "  0.999950E-02 -0.250000E+01");
 }
 
 TEST(IntegerOutputField, RightJustifiedOrAsterisks) {
