@@ -770,12 +770,17 @@ bool parse_real_field(std::string_view field, int implied_decimals, float& value
 
 namespace {
 
-// The fields a kernel left, each read alone by the full rules.
+// The fields a kernel left, each read alone: the plain shapes by the shortcut inline here, the
+// rest (rare; they try the shortcut once more) by the full rules.
 [[gnu::noinline]] bool read_failed_fields(const char* text, std::size_t width, int implied_decimals,
                                           std::uint64_t failed, float* values) {
   while (failed != 0) {
     const auto i = static_cast<std::size_t>(std::countr_zero(failed));
-    if (!parse_real<true>({text + i * width, width}, implied_decimals, values[i])) return false;
+    const std::string_view field(text + i * width, width);
+    if (!read_plain_form(field, implied_decimals, values[i]) &&
+        !parse_real<true>(field, implied_decimals, values[i])) {
+      return false;
+    }
     failed &= failed - 1;
   }
   return true;
