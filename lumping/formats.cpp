@@ -154,15 +154,31 @@ io::Status read_record_date(io::LineReader& reader, RecordDate& date) {
   return read_date(line, date) ? io::Success : io::BadRecord;
 }
 
-void format_daily_record(const DailyRecord& record, std::span<char, RecordLength> line) {
-  wenlo::io::format_integer_field(record.date.day, line.subspan<0, 2>());
-  wenlo::io::format_integer_field(record.date.month, line.subspan<2, 2>());
-  wenlo::io::format_integer_field(record.date.year, line.subspan<4, 4>());
-  for (std::size_t column = 0; column < record.values.size(); ++column) {
-    wenlo::io::format_exponent_field(
-        record.values[column], ValueSignificantDigits,
-        line.subspan(FirstValueColumn - 1 + column * ValueWidth, ValueWidth));
+namespace {
+
+// A date field of `Width` columns written directly when the value has at most `Width` digits and
+// is not negative: the digits with leading zeros as blanks, the last digit always written, which
+// is what format_integer_field writes for it. Other values go through format_integer_field.
+template <std::size_t Width>
+inline void format_date_field(std::int32_t value, std::span<char, Width> field) {
+  static_assert(Width == 2 || Width == 4);
+  constexpr std::int32_t Limit = Width == 2 ? 100 : 10000;
+  if (value < 0 || value >= Limit) return wenlo::io::format_integer_field(value, field);
+  auto rest = static_cast<std::uint32_t>(value);
+  for (std::size_t i = Width; i-- > 0;) {
+    field[i] = (rest != 0 || i == Width - 1) ? static_cast<char>('0' + rest % 10) : ' ';
+    rest /= 10;
   }
+}
+
+}  // namespace
+
+void format_daily_record(const DailyRecord& record, std::span<char, RecordLength> line) {
+  format_date_field(record.date.day, line.subspan<0, 2>());
+  format_date_field(record.date.month, line.subspan<2, 2>());
+  format_date_field(record.date.year, line.subspan<4, 4>());
+  wenlo::io::format_exponent_fields(record.values, ValueSignificantDigits, ValueWidth,
+                                    line.subspan(FirstValueColumn - 1));
 }
 
 }  // namespace lumping

@@ -265,6 +265,55 @@ TEST(RealField, ModelShapeFastPathAgreesWithTheExactPath) {
   }
 }
 
+// A field of the plain shapes the scalar shortcut reads: blanks, an optional sign, 0 to 12 digits
+// with a point or none, an optional exponent (E, e, D or d, a sign or none, 0 to 5 digits), and
+// blanks, in about a quarter of the cases with one or two bytes replaced by look-alikes and
+// blanks, so that the shortcut must either read what the rules read or leave the field to them.
+std::string plain_shape_field(std::mt19937_64& random) {
+  std::uniform_int_distribution<int> pick(0, 999);
+  std::string field(static_cast<std::size_t>(pick(random) % 9), ' ');
+  if (pick(random) < 300) field += pick(random) < 700 ? '-' : '+';
+  const int digits = pick(random) % 13;
+  const int point = pick(random) < 300 ? -1 : pick(random) % (digits + 1);
+  for (int i = 0; i <= digits; ++i) {
+    if (i == point) field += '.';
+    if (i < digits) field += static_cast<char>('0' + pick(random) % 10);
+  }
+  if (pick(random) < 600) {
+    if (pick(random) < 100) field += ' ';
+    field += "EeDd"[pick(random) % 4];
+    if (pick(random) < 800) field += pick(random) < 500 ? '-' : '+';
+    const int exponent_digits = pick(random) < 950 ? 1 + pick(random) % 2 : pick(random) % 6;
+    for (int i = 0; i < exponent_digits; ++i) field += static_cast<char>('0' + pick(random) % 10);
+  }
+  field.append(static_cast<std::size_t>(pick(random) % 3), ' ');
+  if (!field.empty() && pick(random) < 250) {
+    static constexpr char Characters[] = "0123456789 +-.EeDdx\0\xff";
+    constexpr std::string_view Replacements(Characters, sizeof Characters - 1);
+    const int changes = 1 + pick(random) % 2;
+    for (int i = 0; i < changes; ++i) {
+      field[static_cast<std::size_t>(pick(random)) % field.size()] =
+          Replacements[static_cast<std::size_t>(pick(random)) % Replacements.size()];
+    }
+  }
+  return field;
+}
+
+TEST(RealField, PlainShapeShortcutAgreesWithTheExactPath) {
+  std::mt19937_64 random(19);
+  for (int i = 0; i < 400000; ++i) {
+    const std::string field = plain_shape_field(random);
+    const int implied_decimals = i % 7;
+    float fast = 4711.0f;
+    float exact = 4711.0f;
+    const bool fast_readable = parse_real_field(field, implied_decimals, fast);
+    ASSERT_EQ(fast_readable,
+              wenlo::io::detail::parse_real_field_exact(field, implied_decimals, exact))
+        << '"' << field << '"';
+    ASSERT_EQ(bits_of(fast), bits_of(exact)) << '"' << field << "\" " << implied_decimals;
+  }
+}
+
 // The reference for a row: field by field, through the exact path alone.
 bool read_row_field_by_field(std::string_view text, std::size_t width, std::vector<float>& values) {
   for (std::size_t column = 0; column < values.size(); ++column) {
@@ -468,6 +517,22 @@ TEST(ExponentField, FastPathAgreesWithToChars) {
     wenlo::io::detail::format_exponent_field_exact(value, 4, exact);
     ASSERT_EQ(fast, exact) << std::hexfloat << value;
   }
+  // The row writer, rows of 1 to 7 consecutive test values, against the general path field by
+  // field.
+  const std::vector<float> values = writer_test_values();
+  for (std::size_t first = 0; first < values.size();) {
+    const std::size_t count = std::min<std::size_t>(1 + first % 7, values.size() - first);
+    const std::span<const float> row(values.data() + first, count);
+    std::string fast(count * 11, '?');
+    std::string exact(count * 11, '?');
+    wenlo::io::format_exponent_fields(row, 4, 11, fast);
+    for (std::size_t i = 0; i < count; ++i) {
+      wenlo::io::detail::format_exponent_field_exact(row[i], 4,
+                                                     std::span(exact).subspan(i * 11, 11));
+    }
+    ASSERT_EQ(fast, exact) << std::hexfloat << row[0];
+    first += count;
+  }
   // Other widths and digit counts take the general path.
   std::string field(14, '?');
   wenlo::io::format_exponent_field(9.9995e-3f, 6, field);
@@ -475,6 +540,9 @@ TEST(ExponentField, FastPathAgreesWithToChars) {
   std::string narrow(9, '?');
   wenlo::io::format_exponent_field(-2.5f, 4, narrow);
   EXPECT_EQ(narrow, "*********");
+  std::string row(2 * 14, '?');
+  wenlo::io::format_exponent_fields(std::array{9.9995e-3f, -2.5f}, 6, 14, row);
+  EXPECT_EQ(row, "  0.999950E-02 -0.250000E+01");
 }
 
 TEST(IntegerOutputField, RightJustifiedOrAsterisks) {

@@ -1,9 +1,15 @@
 // The sub-basin and lumped record layouts, line by line.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
 
 #include "formats.h"
+#include "io/numberformat.h"
 
 namespace {
 using namespace lumping;
@@ -71,6 +77,37 @@ TEST(Formats, LumpedRecordLayout) {
   record.date = {25, 12, 1999};
   format_daily_record(record, line);
   EXPECT_EQ(std::string(line.data(), 8), "25121999");
+}
+
+// The record writer's direct dates and row of values against the general writers field by field:
+// dates in and out of range (negative, zero, three-digit days, five-digit years) and values of
+// random bits or random magnitudes.
+TEST(Formats, LumpedRecordAgreesWithTheGeneralWriters) {
+  std::mt19937_64 random(23);
+  std::uniform_int_distribution<std::int32_t> small(-120, 120);
+  std::uniform_int_distribution<std::int32_t> year(-100, 12000);
+  std::uniform_real_distribution<double> exponent(-20.0, 28.0);
+  for (int i = 0; i < 200000; ++i) {
+    DailyRecord record;
+    record.date = {small(random), small(random), i % 5 == 0 ? year(random) : 1900 + i % 200};
+    if (i % 7 == 0) record.date.year = i % 3 == 0 ? std::numeric_limits<std::int32_t>::min() : 9999;
+    for (float& value : record.values) {
+      value = i % 2 == 0 ? std::bit_cast<float>(static_cast<std::uint32_t>(random()))
+                         : static_cast<float>(std::pow(10.0, exponent(random)));
+    }
+    std::array<char, RecordLength> line;
+    format_daily_record(record, line);
+    std::string expected(RecordLength, '?');
+    const std::span<char> text(expected);
+    wenlo::io::format_integer_field(record.date.day, text.subspan(0, 2));
+    wenlo::io::format_integer_field(record.date.month, text.subspan(2, 2));
+    wenlo::io::format_integer_field(record.date.year, text.subspan(4, 4));
+    for (std::size_t column = 0; column < ValueColumns; ++column) {
+      wenlo::io::detail::format_exponent_field_exact(record.values[column], 4,
+                                                     text.subspan(8 + column * 11, 11));
+    }
+    ASSERT_EQ(std::string(line.data(), line.size()), expected) << "record " << i;
+  }
 }
 
 }  // namespace

@@ -177,8 +177,84 @@ bool convert_exact(std::string_view field, const DecimalNumber& number, float& v
   return true;
 }
 
+// ---- Short plain shapes, read without the general scan. ----
+//
+// The forms other than the model's that the files hold are mostly plain: leading blanks, an
+// optional sign, digits with at most one point, optionally E or D (either case) with an optional
+// sign and one to four digits, then nothing but blanks ("  6.3790E-03", "      477.2",
+// "    3552000", "-1.5d+2"); blanks may also stand before the exponent letter ("0.4727 E+00"). For
+// those the scan's steps reduce to one loop over the digits and one over the exponent's, without
+// the blank skipping before every character. Every field accepted here is one scan_real accepts
+// (which skips blanks before any character), with the same number: the mantissa is the same integer
+// (leading zeros add nothing to it, and at most 19 digits cannot overflow), the exponent the same
+// value minus the same scale (the digits after the point, or the implied decimals without a point),
+// never saturated with four digits. The value then comes from convert_fast, exactly as
+// parse_real makes it after the scan: a mantissa exact in a float times an exact power of ten,
+// one correctly rounded IEEE operation. A shape this does not cover (a blank among the digits or
+// in the exponent, an exponent of a sign alone, more digits, an all-blank field), or a number
+// convert_fast does not cover, returns false and goes the general way.
+inline bool read_plain_form(std::string_view field, int implied_decimals, float& value) {
+  const char* position = field.data();
+  const char* const end = position + field.size();
+  // The leading blanks eight at a time where eight bytes are left: the lowest byte that is not a
+  // blank is the lowest nonzero byte of the word XOR blanks (little-endian order).
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - position >= 8; position += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, position, sizeof word);
+      const std::uint64_t not_blanks = word ^ 0x2020202020202020;
+      if (not_blanks != 0) {
+        position += std::countr_zero(not_blanks) / 8;
+        break;
+      }
+    }
+  }
+  while (position != end && *position == ' ') ++position;
+  if (position == end) return false;
+  const bool negative = *position == '-';
+  if (is_sign(static_cast<unsigned char>(*position))) ++position;
+  const char* const digits_start = position;
+  const char* point = nullptr;
+  std::uint64_t mantissa = 0;
+  for (; position != end; ++position) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*position)) - '0';
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;
+    } else if (*position == '.' && point == nullptr) {
+      point = position;
+    } else {
+      break;
+    }
+  }
+  const std::ptrdiff_t digit_count = position - digits_start - (point != nullptr ? 1 : 0);
+  if (digit_count == 0 || digit_count > 19) return false;
+  const std::int64_t scale = point != nullptr ? position - point - 1 : implied_decimals;
+  // Blanks between the digits and the exponent letter, as in "0.4727 E+00", are skipped as the
+  // scan skips them; blanks anywhere else but at the ends go the general way.
+  while (position != end && *position == ' ') ++position;
+  std::int64_t exponent = 0;
+  if (position != end && is_exponent_letter(static_cast<unsigned char>(*position))) {
+    ++position;
+    const bool exponent_negative = position != end && *position == '-';
+    if (position != end && is_sign(static_cast<unsigned char>(*position))) ++position;
+    const char* const exponent_start = position;
+    for (; position != end; ++position) {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*position)) - '0';
+      if (digit >= 10) break;
+      exponent = exponent * 10 + digit;
+    }
+    const std::ptrdiff_t exponent_digits = position - exponent_start;
+    if (exponent_digits == 0 || exponent_digits > 4) return false;
+    if (exponent_negative) exponent = -exponent;
+  }
+  while (position != end && *position == ' ') ++position;
+  if (position != end) return false;
+  return convert_fast(negative, mantissa, exponent - scale, value);
+}
+
 template <bool AllowFastPath>
 bool parse_real(std::string_view field, int implied_decimals, float& value) {
+  if (AllowFastPath && read_plain_form(field, implied_decimals, value)) return true;
   DecimalNumber number;
   if (!scan_real(field, implied_decimals, number)) return false;
   if (number.digit_count == 0) {
@@ -694,12 +770,17 @@ bool parse_real_field(std::string_view field, int implied_decimals, float& value
 
 namespace {
 
-// The fields a kernel left, each read alone by the full rules.
+// The fields a kernel left, each read alone: the plain shapes by the shortcut inline here, the
+// rest (rare; they try the shortcut once more) by the full rules.
 [[gnu::noinline]] bool read_failed_fields(const char* text, std::size_t width, int implied_decimals,
                                           std::uint64_t failed, float* values) {
   while (failed != 0) {
     const auto i = static_cast<std::size_t>(std::countr_zero(failed));
-    if (!parse_real<true>({text + i * width, width}, implied_decimals, values[i])) return false;
+    const std::string_view field(text + i * width, width);
+    if (!read_plain_form(field, implied_decimals, values[i]) &&
+        !parse_real<true>(field, implied_decimals, values[i])) {
+      return false;
+    }
     failed &= failed - 1;
   }
   return true;

@@ -40,76 +40,77 @@ constexpr std::array<double, 45> ScalePowers = {
     1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
     1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
 
-// The digits and exponent of the 0.ddd form for the common case, without std::to_chars. The
-// float is exact in a double; one multiplication by a power of ten that is exact, or within
-// 2^-53 of exact, gives the scaled value within 2^-52 relatively, that is within 10^9 * 2^-52 <
-// 2^-22 of the exact one. Rounding that to an integer gives the correctly rounded digits unless
-// the exact value could lie on the other side of a half: those rare near-ties, the values whose
-// power of ten lies beyond the table, and more than 8 digits are left to std::to_chars. A scaled
-// value that came out just across a power of ten from the exact one changes nothing: the carry
-// rule gives the same digits from either side. `magnitude` is positive and finite.
-//
-// The decimal exponent comes from the binary one: magnitude lies in [2^(b-1), 2^b), so its
-// decimal exponent is that of 2^(b-1) or one more. Scaling for the smaller one leaves either
-// `digits` digits before the point or one more, and the one more is dropped by the rounding
-// itself; so the data choose no branch here.
-bool round_digits_fast(float magnitude, std::size_t digits, std::uint32_t& rounded, int& exponent) {
-  if (digits > 8) return false;
-  const auto biased_exponent = static_cast<int>(std::bit_cast<std::uint32_t>(magnitude) >> 23);
-  if (biased_exponent == 0) return false;  // a subnormal: far outside the table anyway
-  const int binary_exponent = biased_exponent - 126;
-  // floor((b - 1) * log10(2)) + 1; 78913 / 2^18 is log10(2) closely enough for |b| < 1000.
-  const int lower_exponent = (((binary_exponent - 1) * 78913) >> 18) + 1;
-  const int power = static_cast<int>(digits) - lower_exponent;
-  if (power < -22 || power > 22) return false;
-  const double scaled =
-      static_cast<double>(magnitude) * ScalePowers[static_cast<std::size_t>(power + 22)];
-  // `digits` digits lie in [lowest, 10 * lowest).
-  const double lowest = ScalePowers[digits - 1 + 22];
-  if (scaled < lowest || scaled >= 100 * lowest) return false;
-  // Selections by mask rather than by branch: which way they go depends on the digits alone.
-  const std::uint64_t extra_digit = scaled >= 10 * lowest;
-  const std::uint64_t extra_mask = 0 - extra_digit;
-  const auto whole = static_cast<std::uint64_t>(scaled);        // below 10^9
-  const double fraction = scaled - static_cast<double>(whole);  // exact
-  const std::uint64_t tenth = whole / 10;
-  const std::uint64_t kept = whole ^ ((whole ^ tenth) & extra_mask);
-  // What the rounding drops, in units of the last digit dropped, against half the kept digit.
-  const double dropped = static_cast<double>((whole - tenth * 10) & extra_mask) + fraction;
-  const double half = 0.5 + 4.5 * static_cast<double>(extra_digit);
-  constexpr double TieMargin = 1.0 / (1 << 20);
-  if (std::fabs(dropped - half) < TieMargin) return false;
-  rounded = static_cast<std::uint32_t>(kept) + (dropped > half ? 1 : 0);
-  exponent = lower_exponent + static_cast<int>(extra_digit);
-  if (rounded == static_cast<std::uint32_t>(10 * lowest)) {  // 9.9995 -> 10.000: next exponent
-    rounded = static_cast<std::uint32_t>(lowest);
-    ++exponent;
-  }
-  return true;
-}
-
 // The usual field, written in place: 11 columns, four digits, " 0.ddddE+xx" or "-0.ddddE-xx".
 constexpr std::size_t UsualWidth = 11;
 constexpr int UsualDigits = 4;
 
-bool format_usual_field(float value, std::span<char> field) {
-  std::uint32_t rounded = 0;
-  int exponent = 0;
-  if (!round_digits_fast(std::fabs(value), UsualDigits, rounded, exponent)) return false;
-  // The fast path covers decimal exponents from -17 to 25 only: always two exponent digits.
-  const int magnitude = std::abs(exponent);
-  char* const out = field.data();
-  out[0] = std::signbit(value) ? '-' : ' ';
+// "00" .. "99": two digits with one lookup.
+constexpr std::array<char, 200> DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The usual field without std::to_chars, or false for the values left to it. The float is exact
+// in a double. Its binade [2^(b-1), 2^b) holds at most one power of ten, so its decimal exponent
+// E (value = 0.dddd * 10^E) is that of 2^(b-1), L, or L + 1. Both candidates are scaled at once,
+// s1 = value * 10^(4-L) and s2 = value * 10^(3-L); one of them, the one for the true E, lies in
+// [1000, 10000), and the other either beyond 10000 or below 1000. Each is one multiplication by
+// a power of ten that is exact (from 10^0 up) or within 2^-53 of exact, so it is within 2^-52
+// relatively, below 10^5 * 2^-52 < 2^-35, of the exact scaled value. Rounding s + 0.5 down (an
+// exact addition: s < 2^17) then gives the correctly rounded four digits unless the exact value
+// could lie on the other side of a half, that is unless s + 0.5 is within 2^-20 of an integer:
+// those near-ties, the exact ties among them (rounded to even by std::to_chars), and the values
+// whose power of ten lies beyond the table are left to std::to_chars. Choosing between s1 and s2
+// by s1 >= 10000 may go the wrong way only when the exact s1 is within 2^-35 of 10000; then either
+// choice rounds to 10000 (s1) or to 1000 (s2) with the next exponent, which the carry rule below
+// makes the same field. A positive zero and a negative zero are written directly.
+inline bool format_usual_field(float value, char* out) noexcept {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const char sign = (bits >> 31) != 0 ? '-' : ' ';
+  const auto biased_exponent = static_cast<int>(bits >> 23 & 0xFF);
+  if ((bits & 0x7FFFFFFF) == 0) {
+    out[0] = sign;
+    std::memcpy(out + 1, "0.0000E+00", 10);
+    return true;
+  }
+  // Subnormals, infinities and NaN: far outside the table or not numbers at all.
+  if (biased_exponent == 0 || biased_exponent == 0xFF) return false;
+  const int binary_exponent = biased_exponent - 126;
+  // floor((b - 1) * log10(2)) + 1; 78913 / 2^18 is log10(2) closely enough for |b| < 1000.
+  const int lower_exponent = (((binary_exponent - 1) * 78913) >> 18) + 1;
+  const int power = UsualDigits - lower_exponent;  // s1's; s2's is one less
+  if (power > 22 || power - 1 < -22) return false;
+  const double magnitude = static_cast<double>(std::fabs(value));
+  const double s1 = magnitude * ScalePowers[static_cast<std::size_t>(power + 22)];
+  const double s2 = magnitude * ScalePowers[static_cast<std::size_t>(power + 21)];
+  const bool next_exponent = s1 >= 10000.0;
+  const double scaled = (next_exponent ? s2 : s1) + 0.5;
+  auto rounded = static_cast<std::uint32_t>(scaled);           // in [1000, 10000]
+  const double above = scaled - static_cast<double>(rounded);  // exact
+  constexpr double TieMargin = 1.0 / (1 << 20);
+  if (above < TieMargin || above > 1.0 - TieMargin) return false;
+  int exponent = lower_exponent + (next_exponent ? 1 : 0);
+  // 9999.6 -> 10000 is 0.1000 with the next exponent; 999.9 -> 1000 (s2 chosen for a value just
+  // below a power of ten, see above) already has it.
+  if (rounded == 10000) {
+    rounded = 1000;
+    ++exponent;
+  }
+  if (rounded < 1000) return false;  // not reached by the argument above; kept as a guard
+  // The fast path covers decimal exponents from -18 to 27 only: always two exponent digits.
+  const auto exponent_magnitude = static_cast<std::size_t>(exponent < 0 ? -exponent : exponent);
+  out[0] = sign;
   out[1] = '0';
   out[2] = '.';
-  out[3] = static_cast<char>('0' + rounded / 1000);
-  out[4] = static_cast<char>('0' + rounded / 100 % 10);
-  out[5] = static_cast<char>('0' + rounded / 10 % 10);
-  out[6] = static_cast<char>('0' + rounded % 10);
+  std::memcpy(out + 3, &DigitPairs[2 * (rounded / 100)], 2);
+  std::memcpy(out + 5, &DigitPairs[2 * (rounded % 100)], 2);
   out[7] = 'E';
   out[8] = exponent < 0 ? '-' : '+';
-  out[9] = static_cast<char>('0' + magnitude / 10);
-  out[10] = static_cast<char>('0' + magnitude % 10);
+  std::memcpy(out + 9, &DigitPairs[2 * exponent_magnitude], 2);
   return true;
 }
 
@@ -155,11 +156,22 @@ void format_exponent_exact(float value, int significant_digits, std::span<char> 
 }  // namespace
 
 void format_exponent_field(float value, int significant_digits, std::span<char> field) noexcept {
-  if (significant_digits == UsualDigits && field.size() == UsualWidth && std::isfinite(value) &&
-      value != 0.0f && format_usual_field(value, field)) {
+  if (significant_digits == UsualDigits && field.size() == UsualWidth &&
+      format_usual_field(value, field.data())) {
     return;
   }
   format_exponent_exact(value, significant_digits, field);
+}
+
+void format_exponent_fields(std::span<const float> values, int significant_digits,
+                            std::size_t width, std::span<char> text) noexcept {
+  const bool usual = significant_digits == UsualDigits && width == UsualWidth;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::span<char> field = text.subspan(i * width, width);
+    if (!usual || !format_usual_field(values[i], field.data())) {
+      format_exponent_exact(values[i], significant_digits, field);
+    }
+  }
 }
 
 namespace detail {

@@ -2,6 +2,7 @@
 // independent of any locale. A number that does not fit its field fills it with asterisks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -16,6 +17,11 @@ void format_integer_field(std::int32_t value, std::span<char> field) noexcept;
 // rounds up to 1.0000 takes the next exponent. Zero is "0.0000E+00"; a negative zero keeps its
 // sign. Infinities and NaN are written as "Infinity", "-Infinity" and "NaN".
 void format_exponent_field(float value, int significant_digits, std::span<char> field) noexcept;
+
+// The same fields as format_exponent_field, values.size() of them side by side from the start of
+// `text`, each `width` columns: a row written in one call.
+void format_exponent_fields(std::span<const float> values, int significant_digits,
+                            std::size_t width, std::span<char> text) noexcept;
 
 namespace detail {
 // The general path behind format_exponent_field's fast path, open to the tests that compare the
