@@ -12,8 +12,6 @@ namespace {
 constexpr std::size_t AreaWidth = 13;
 constexpr int AreaImpliedDecimals = 6;
 constexpr std::size_t ValueWidth = 11;
-constexpr std::size_t FirstValueColumn = 9;
-constexpr int ValueImpliedDecimals = 4;
 constexpr int ValueSignificantDigits = 4;
 
 }  // namespace
@@ -37,41 +35,9 @@ bool parse_area(std::string_view line, float& area) {
                                      AreaImpliedDecimals, area);
 }
 
-namespace {
+namespace {}  // namespace
 
-// The date as the model writes it, "dd" "mm" "yyyy" with leading blanks or zeros (" 1 11950",
-// "01011950"), read in one step: every byte a digit or a blank, and no blank after a digit within
-// a field, where the rules would read "1 " as 1 rather than 10. A leading blank then counts as
-// the digit 0. Any other text goes field by field. Little-endian byte order is assumed for the
-// shifts; elsewhere every date goes field by field.
-inline bool read_plain_date(std::string_view line, RecordDate& date) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  if (line.size() < 8) return false;
-  constexpr std::uint64_t Ones = 0x0101010101010101;
-  std::uint64_t word;
-  std::memcpy(&word, line.data(), sizeof word);
-  // Setting bit 4 of every byte turns a blank (0x20) into '0' (0x30) and leaves a digit as it is,
-  // so every byte is a digit or a blank only if all eight are then digits (the lowest byte that
-  // is not gets no carry or borrow from below and sets its own high bit) and every byte that had
-  // bit 4 clear, one of 0x20 .. 0x29 by now, had the low bits of a blank, zero.
-  const std::uint64_t digits = word | 0x10 * Ones;
-  const std::uint64_t not_digits = ((digits + 0x46 * Ones) | (digits - 0x30 * Ones)) & 0x80 * Ones;
-  const std::uint64_t blanks = (~word & 0x10 * Ones) >> 4;  // 1 in each byte that was a blank
-  const std::uint64_t not_blanks = word & blanks * 0x0F;    // the byte's low bits, where they count
-  // A blank right after a non-blank of the same field; bytes 2 and 4 start a new field.
-  const std::uint64_t blank_after_digit =
-      blanks & ~(blanks << 8) & ~std::uint64_t{0x0000000100010001};
-  if ((not_digits | not_blanks | blank_after_digit) != 0) return false;
-  // Pairs of digits first: dd in byte 0, mm in byte 2, the year's two halves in bytes 4 and 6;
-  // then the year's halves as one number, 100 * cc + yy, in bits 16-31 of one product (below
-  // 10000, and nothing carries in from the bits below).
-  const std::uint64_t d = digits - 0x30 * Ones;
-  const std::uint64_t pairs = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
-  date.day = static_cast<std::int32_t>(pairs & 0xFF);
-  date.month = static_cast<std::int32_t>(pairs >> 16 & 0xFF);
-  date.year = static_cast<std::int32_t>((pairs >> 32) * (100 << 16 | 1) >> 16 & 0xFFFF);
-  return true;
-}
+namespace detail {
 
 // The date by the rules, field by field: the dates read_plain_date leaves. Kept out of line so
 // that the common path of a record stays short.
@@ -87,17 +53,23 @@ inline bool read_plain_date(std::string_view line, RecordDate& date) {
   return true;
 }
 
+}  // namespace detail
+
+namespace {
+
 inline bool read_date(std::string_view line, RecordDate& date) {
-  return read_plain_date(line, date) || parse_date_by_fields(line, date);
+  return detail::read_plain_date(line, date) || detail::parse_date_by_fields(line, date);
 }
 
 // The whole record straight into `record`, which is partly written when a field is unreadable.
 // Inline in the record readers, so that a record costs one call into the field parser and no more.
 inline bool read_record_into(std::string_view line, DailyRecord& record) {
   if (!read_date(line, record.date)) return false;
-  const std::string_view values =
-      line.size() >= FirstValueColumn ? line.substr(FirstValueColumn - 1) : std::string_view();
-  return wenlo::io::parse_real_fields(values, ValueWidth, ValueImpliedDecimals, record.values);
+  const std::string_view values = line.size() >= detail::FirstValueColumn
+                                      ? line.substr(detail::FirstValueColumn - 1)
+                                      : std::string_view();
+  return wenlo::io::parse_real_fields(values, ValueWidth, detail::ValueImpliedDecimals,
+                                      record.values);
 }
 
 // The whole record, written to `record` only when every field is readable.
@@ -142,18 +114,6 @@ io::Status read_record_date(std::int32_t unit, RecordDate& date) {
   return parse_record_date(line, date) ? io::Success : io::BadRecord;
 }
 
-io::Status read_daily_record(io::LineReader& reader, DailyRecord& record) {
-  std::string_view line;
-  if (const io::Status status = reader.next(line); status != io::Success) return status;
-  return read_record_into(line, record) ? io::Success : io::BadRecord;
-}
-
-io::Status read_record_date(io::LineReader& reader, RecordDate& date) {
-  std::string_view line;
-  if (const io::Status status = reader.next(line); status != io::Success) return status;
-  return read_date(line, date) ? io::Success : io::BadRecord;
-}
-
 namespace {
 
 // A date field of `Width` columns written directly when the value has at most `Width` digits and
@@ -178,7 +138,7 @@ void format_daily_record(const DailyRecord& record, std::span<char, RecordLength
   format_date_field(record.date.month, line.subspan<2, 2>());
   format_date_field(record.date.year, line.subspan<4, 4>());
   wenlo::io::format_exponent_fields(record.values, ValueSignificantDigits, ValueWidth,
-                                    line.subspan(FirstValueColumn - 1));
+                                    line.subspan(detail::FirstValueColumn - 1));
 }
 
 }  // namespace lumping

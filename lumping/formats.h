@@ -5,10 +5,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
+#include "io/fields.h"
 #include "io/units.h"
 
 namespace lumping {
@@ -59,9 +62,10 @@ void skip_daily_header(std::int32_t unit);
 io::Status read_daily_record(std::int32_t unit, DailyRecord& record);
 io::Status read_record_date(std::int32_t unit, RecordDate& date);
 // The same through a line reader of the unit, for the passes over every record of a file. The
-// record is read in place: after io::BadRecord it may be partly written.
-io::Status read_daily_record(io::LineReader& reader, DailyRecord& record);
-io::Status read_record_date(io::LineReader& reader, RecordDate& date);
+// record is read in place: after io::BadRecord it may be partly written. Inline (below), so that
+// the pass's loop takes a record straight from the reader's buffer into its own variables.
+inline io::Status read_daily_record(io::LineReader& reader, DailyRecord& record);
+inline io::Status read_record_date(io::LineReader& reader, RecordDate& date);
 
 // The three header lines of the lumped file.
 inline constexpr std::array<std::string_view, 3> LumpedHeader = {
@@ -72,5 +76,76 @@ inline constexpr std::array<std::string_view, 3> LumpedHeader = {
 // One daily record in the 74-column layout: the date blank-padded, each value in the 11-column
 // exponent form with four significant digits.
 void format_daily_record(const DailyRecord& record, std::span<char, RecordLength> line);
+
+namespace detail {
+
+// Columns 9 on of a daily record hold its six values, 11 columns each, with 4 implied decimals.
+inline constexpr std::size_t FirstValueColumn = 9;
+inline constexpr int ValueImpliedDecimals = 4;
+
+// The date as the model writes it, "dd" "mm" "yyyy" with leading blanks or zeros (" 1 11950",
+// "01011950"), read in one step: every byte a digit or a blank, and no blank after a digit within
+// a field, where the rules would read "1 " as 1 rather than 10. A leading blank then counts as
+// the digit 0. Any other text goes field by field. Little-endian byte order is assumed for the
+// shifts; elsewhere every date goes field by field.
+inline bool read_plain_date(std::string_view line, RecordDate& date) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (line.size() < 8) return false;
+  constexpr std::uint64_t Ones = 0x0101010101010101;
+  std::uint64_t word;
+  std::memcpy(&word, line.data(), sizeof word);
+  // Setting bit 4 of every byte turns a blank (0x20) into '0' (0x30) and leaves a digit as it is,
+  // so every byte is a digit or a blank only if all eight are then digits (the lowest byte that
+  // is not gets no carry or borrow from below and sets its own high bit) and every byte that had
+  // bit 4 clear, one of 0x20 .. 0x29 by now, had the low bits of a blank, zero.
+  const std::uint64_t digits = word | 0x10 * Ones;
+  const std::uint64_t not_digits = ((digits + 0x46 * Ones) | (digits - 0x30 * Ones)) & 0x80 * Ones;
+  const std::uint64_t blanks = (~word & 0x10 * Ones) >> 4;  // 1 in each byte that was a blank
+  const std::uint64_t not_blanks = word & blanks * 0x0F;    // the byte's low bits, where they count
+  // A blank right after a non-blank of the same field; bytes 2 and 4 start a new field.
+  const std::uint64_t blank_after_digit =
+      blanks & ~(blanks << 8) & ~std::uint64_t{0x0000000100010001};
+  if ((not_digits | not_blanks | blank_after_digit) != 0) return false;
+  // Pairs of digits first: dd in byte 0, mm in byte 2, the year's two halves in bytes 4 and 6;
+  // then the year's halves as one number, 100 * cc + yy, in bits 16-31 of one product (below
+  // 10000, and nothing carries in from the bits below).
+  const std::uint64_t d = digits - 0x30 * Ones;
+  const std::uint64_t pairs = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
+  date.day = static_cast<std::int32_t>(pairs & 0xFF);
+  date.month = static_cast<std::int32_t>(pairs >> 16 & 0xFF);
+  date.year = static_cast<std::int32_t>((pairs >> 32) * (100 << 16 | 1) >> 16 & 0xFFFF);
+  return true;
+}
+
+// The date by the rules, field by field (out of line).
+bool parse_date_by_fields(std::string_view line, RecordDate& date);
+
+}  // namespace detail
+
+// The date first in one step, by the rules where that cannot read it; then the six values, the
+// kernel called directly for a row of whole fields (parse_six_model_fields gives what
+// parse_real_fields gives). The columns from 9 on, or none for a shorter line.
+inline io::Status read_daily_record(io::LineReader& reader, DailyRecord& record) {
+  std::string_view line;
+  if (const io::Status status = reader.next(line); status != io::Success) return status;
+  if (!detail::read_plain_date(line, record.date) &&
+      !detail::parse_date_by_fields(line, record.date)) {
+    return io::BadRecord;
+  }
+  const std::string_view values = line.size() >= detail::FirstValueColumn
+                                      ? line.substr(detail::FirstValueColumn - 1)
+                                      : std::string_view();
+  return wenlo::io::parse_six_model_fields(values, detail::ValueImpliedDecimals, record.values)
+             ? io::Success
+             : io::BadRecord;
+}
+
+inline io::Status read_record_date(io::LineReader& reader, RecordDate& date) {
+  std::string_view line;
+  if (const io::Status status = reader.next(line); status != io::Success) return status;
+  return detail::read_plain_date(line, date) || detail::parse_date_by_fields(line, date)
+             ? io::Success
+             : io::BadRecord;
+}
 
 }  // namespace lumping

@@ -834,6 +834,31 @@ bool parse_real_fields(std::string_view text, std::size_t width, int implied_dec
 }
 
 namespace detail {
+
+#ifdef WENLO_FIELDS_AVX2
+const bool HasSixFieldKernel = HasAvx2;
+#else
+const bool HasSixFieldKernel = false;
+#endif
+
+// The groups at 0 and 2, as parse_real_fields reads a row of six.
+unsigned read_six_exponent_fields(const char* text, float* values) noexcept {
+#ifdef WENLO_FIELDS_AVX2
+  constexpr std::size_t Second = 6 - GroupFields;
+  const unsigned pair_failed =
+      read_exponent_group_pair(text, text + Second * ExponentFormWidth, values, values + Second);
+  return (pair_failed & 0xFu) | (pair_failed >> 4) << Second;
+#else
+  static_cast<void>(text);
+  static_cast<void>(values);
+  return 0x3F;
+#endif
+}
+
+bool read_left_six_fields(const char* text, int implied_decimals, unsigned failed, float* values) {
+  return read_failed_fields(text, ExponentFormWidth, implied_decimals, failed, values);
+}
+
 bool parse_real_field_exact(std::string_view field, int implied_decimals, float& value) {
   return parse_real<false>(field, implied_decimals, value);
 }
