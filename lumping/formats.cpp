@@ -53,6 +53,13 @@ namespace detail {
   return true;
 }
 
+[[gnu::noinline]] io::Status read_daily_record_by_line(io::LineReader& reader,
+                                                       DailyRecord& record) {
+  std::string_view line;
+  if (const io::Status status = reader.next(line); status != io::Success) return status;
+  return read_record_into(line, record) ? io::Success : io::BadRecord;
+}
+
 }  // namespace detail
 
 namespace {
@@ -61,21 +68,10 @@ inline bool read_date(std::string_view line, RecordDate& date) {
   return detail::read_plain_date(line, date) || detail::parse_date_by_fields(line, date);
 }
 
-// The whole record straight into `record`, which is partly written when a field is unreadable.
-// Inline in the record readers, so that a record costs one call into the field parser and no more.
-inline bool read_record_into(std::string_view line, DailyRecord& record) {
-  if (!read_date(line, record.date)) return false;
-  const std::string_view values = line.size() >= detail::FirstValueColumn
-                                      ? line.substr(detail::FirstValueColumn - 1)
-                                      : std::string_view();
-  return wenlo::io::parse_real_fields(values, ValueWidth, detail::ValueImpliedDecimals,
-                                      record.values);
-}
-
 // The whole record, written to `record` only when every field is readable.
 inline bool read_record(std::string_view line, DailyRecord& record) {
   DailyRecord read;
-  if (!read_record_into(line, read)) return false;
+  if (!detail::read_record_into(line, read)) return false;
   record = read;
   return true;
 }

@@ -120,24 +120,36 @@ inline bool read_plain_date(std::string_view line, RecordDate& date) {
 // The date by the rules, field by field (out of line).
 bool parse_date_by_fields(std::string_view line, RecordDate& date);
 
-}  // namespace detail
-
-// The date first in one step, by the rules where that cannot read it; then the six values, the
+// The whole record into `record`, which is partly written when a field is unreadable. The date
+// first in one step, by the rules where that cannot read it; then the six values, the
 // kernel called directly for a row of whole fields (parse_six_model_fields gives what
 // parse_real_fields gives). The columns from 9 on, or none for a shorter line.
-inline io::Status read_daily_record(io::LineReader& reader, DailyRecord& record) {
-  std::string_view line;
-  if (const io::Status status = reader.next(line); status != io::Success) return status;
-  if (!detail::read_plain_date(line, record.date) &&
-      !detail::parse_date_by_fields(line, record.date)) {
-    return io::BadRecord;
+inline bool read_record_into(std::string_view line, DailyRecord& record) {
+  if (!read_plain_date(line, record.date) && !parse_date_by_fields(line, record.date)) {
+    return false;
   }
-  const std::string_view values = line.size() >= detail::FirstValueColumn
-                                      ? line.substr(detail::FirstValueColumn - 1)
-                                      : std::string_view();
-  return wenlo::io::parse_six_model_fields(values, detail::ValueImpliedDecimals, record.values)
-             ? io::Success
-             : io::BadRecord;
+  const std::string_view values =
+      line.size() >= FirstValueColumn ? line.substr(FirstValueColumn - 1) : std::string_view();
+  return wenlo::io::parse_six_model_fields(values, ValueImpliedDecimals, record.values);
+}
+
+// The next record through the reader's next(): the way of every line that is not a usual
+// record that reads. Out of line, so that the usual record's path stays short.
+io::Status read_daily_record_by_line(io::LineReader& reader, DailyRecord& record);
+
+}  // namespace detail
+
+inline io::Status read_daily_record(io::LineReader& reader, DailyRecord& record) {
+  // The usual record first, read where it stands before its line end is searched for: a record
+  // that reads is the line next() would give, as neither a date nor a value that reads has an LF
+  // in it (only blanks, digits, signs, a point and exponent letters are read). Anything else, a
+  // line of another length or one that does not read, goes the general way from the same place.
+  if (const std::string_view usual = reader.usual_line(RecordLength);
+      !usual.empty() && detail::read_record_into(usual, record)) {
+    reader.take(usual);
+    return io::Success;
+  }
+  return detail::read_daily_record_by_line(reader, record);
 }
 
 inline io::Status read_record_date(io::LineReader& reader, RecordDate& date) {

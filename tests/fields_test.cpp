@@ -14,6 +14,8 @@
 #include "formats.h"
 #include "io/fields.h"
 #include "io/numberformat.h"
+#include "io/units.h"
+#include "support/test_support.h"
 
 namespace {
 using wenlo::io::parse_integer_field;
@@ -433,6 +435,88 @@ TEST(DailyRecord, WholeRecordFastPathAgreesWithFieldByField) {
       ASSERT_EQ(bits_of(record.values[column]), bits_of(expected_values[column]))
           << "value " << column << " of \"" << line << '"';
     }
+  }
+}
+
+// The records of a file through a line reader, which reads a 74-column record before it looks
+// for the line end, against read_line and parse_daily_record line by line: records with either
+// line end, an LF or a CR among their 74 columns, lines one column short or long, blank lines and
+// a last line without a line end. The reader is dropped at a random record, and read_line must
+// go on from the same line.
+TEST(DailyRecord, RecordsThroughALineReaderAgreeWithReadLine) {
+  namespace io = wenlo::io;
+  constexpr std::int32_t Unit = 43;
+  testing_support::TemporaryDirectory dir;
+  std::mt19937_64 random(19);
+  std::uniform_int_distribution<int> pick(0, 999);
+  for (int file = 0; file < 40; ++file) {
+    std::string content;
+    const int lines = 1 + pick(random) % 4000;  // the longer files cross the reader's buffer
+    for (int i = 0; i < lines; ++i) {
+      std::string line = random_date(random);
+      for (int column = 0; column < 6; ++column) line += any_field(random);
+      const int bend = pick(random);
+      if (bend < 20) {
+        line[static_cast<std::size_t>(pick(random)) % line.size()] = '\n';
+      } else if (bend < 40) {
+        line[static_cast<std::size_t>(pick(random)) % line.size()] = '\r';
+      } else if (bend < 50) {
+        line.back() = '\r';
+      } else if (bend < 60) {
+        line.pop_back();
+      } else if (bend < 70) {
+        line += ' ';
+      } else if (bend < 75) {
+        line.clear();
+      }
+      content += line;
+      if (i + 1 < lines || pick(random) < 500) content += file % 3 == 0 ? "\r\n" : "\n";
+    }
+    dir.write("records.txt", content);
+    const std::string path = (dir / "records.txt").string();
+
+    struct Read {
+      io::Status status;
+      lumping::DailyRecord record;
+    };
+    std::vector<Read> expected;
+    ASSERT_EQ(io::open_existing(Unit, path, io::FileAccess::TextRecords), io::Success);
+    std::string_view line;
+    for (io::Status status; (status = io::read_line(Unit, line)) != io::EndOfFile;) {
+      ASSERT_EQ(status, io::Success);
+      Read read{io::BadRecord, {}};
+      if (lumping::parse_daily_record(line, read.record)) read.status = io::Success;
+      expected.push_back(read);
+    }
+    io::close(Unit);
+
+    const auto handed_back = static_cast<std::size_t>(pick(random)) % (expected.size() + 1);
+    ASSERT_EQ(io::open_existing(Unit, path, io::FileAccess::TextRecords), io::Success);
+    std::size_t index = 0;
+    {
+      io::LineReader reader(Unit);
+      for (; index < handed_back; ++index) {
+        lumping::DailyRecord record;
+        const io::Status status = lumping::read_daily_record(reader, record);
+        ASSERT_EQ(status, expected[index].status) << "file " << file << ", line " << index;
+        if (status != io::Success) continue;
+        EXPECT_EQ(record.date.day, expected[index].record.date.day);
+        EXPECT_EQ(record.date.month, expected[index].record.date.month);
+        EXPECT_EQ(record.date.year, expected[index].record.date.year);
+        for (std::size_t column = 0; column < 6; ++column) {
+          ASSERT_EQ(bits_of(record.values[column]), bits_of(expected[index].record.values[column]))
+              << "file " << file << ", line " << index << ", value " << column;
+        }
+      }
+    }
+    for (; index < expected.size(); ++index) {
+      lumping::DailyRecord record;
+      ASSERT_EQ(lumping::read_daily_record(Unit, record), expected[index].status)
+          << "file " << file << ", line " << index << " after the reader";
+    }
+    lumping::DailyRecord record;
+    EXPECT_EQ(lumping::read_daily_record(Unit, record), io::EndOfFile);
+    io::close(Unit);
   }
 }
 

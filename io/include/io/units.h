@@ -87,6 +87,28 @@ class LineReader {
     return next_from_unit(line);
   }
 
+  // For a caller that knows the length of the usual line: the `length` bytes at the reader's
+  // position (length > 0) when they stand in the buffer followed by a line end, LF or CR LF, and
+  // do not end in a CR before an LF; otherwise an empty view. They are the line next() would give
+  // exactly when they hold no LF (next() stops at the first LF and drops one CR before it), so a
+  // caller that has seen every byte of it be something else takes it with take(line), which is
+  // then next()'s step. Nothing is taken until then.
+  std::string_view usual_line(std::size_t length) const noexcept {
+    const auto left = static_cast<std::size_t>(stop_ - position_);
+    if (left > length && position_[length] == '\n' && position_[length - 1] != '\r') {
+      return {position_, length};
+    }
+    if (left > length + 1 && position_[length] == '\r' && position_[length + 1] == '\n') {
+      return {position_, length};
+    }
+    return {};
+  }
+  // Takes the line usual_line gave, with its line end.
+  void take(std::string_view line) noexcept {
+    position_ = line.data() + line.size() + (line.data()[line.size()] == '\r' ? 2 : 1);
+    ++lines_;
+  }
+
  private:
   // Hands the position and the lines counted back to the unit, reads the line through read_line
   // and takes up the unit's buffer again.
