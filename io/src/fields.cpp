@@ -841,8 +841,13 @@ const bool HasSixFieldKernel = HasAvx2;
 const bool HasSixFieldKernel = false;
 #endif
 
-// The groups at 0 and 2, as parse_real_fields reads a row of six.
-unsigned read_six_exponent_fields(const char* text, float* values) noexcept {
+// The groups at 0 and 2, as parse_real_fields reads a row of six; the pair kernel is inlined
+// here, so that a record makes one call.
+#ifdef WENLO_FIELDS_AVX2
+__attribute__((target("avx2"), flatten))
+#endif
+unsigned
+read_six_exponent_fields(const char* text, float* values) noexcept {
 #ifdef WENLO_FIELDS_AVX2
   constexpr std::size_t Second = 6 - GroupFields;
   const unsigned pair_failed =
