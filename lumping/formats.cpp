@@ -57,7 +57,8 @@ namespace detail {
                                                        DailyRecord& record) {
   std::string_view line;
   if (const io::Status status = reader.next(line); status != io::Success) return status;
-  return read_record_into(line, record) ? io::Success : io::BadRecord;
+  RecordDateMemo memo;
+  return read_record_into(line, record, memo) ? io::Success : io::BadRecord;
 }
 
 }  // namespace detail
@@ -71,7 +72,8 @@ inline bool read_date(std::string_view line, RecordDate& date) {
 // The whole record, written to `record` only when every field is readable.
 inline bool read_record(std::string_view line, DailyRecord& record) {
   DailyRecord read;
-  if (!detail::read_record_into(line, read)) return false;
+  RecordDateMemo memo;
+  if (!detail::read_record_into(line, read, memo)) return false;
   record = read;
   return true;
 }

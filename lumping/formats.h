@@ -67,6 +67,17 @@ io::Status read_record_date(std::int32_t unit, RecordDate& date);
 inline io::Status read_daily_record(io::LineReader& reader, DailyRecord& record);
 inline io::Status read_record_date(io::LineReader& reader, RecordDate& date);
 
+// The month and year of the last date read in one step, kept with the bytes they came from: the
+// records of a month repeat them, so that only the day's two columns need reading (below). A
+// pass keeps one for the records of its file; it changes no result.
+struct RecordDateMemo {
+  std::uint64_t month_year_bytes = 1;  // columns 3-8 in bytes 2-7; 1 matches no line
+  std::int32_t month = 0;
+  std::int32_t year = 0;
+};
+inline io::Status read_daily_record(io::LineReader& reader, DailyRecord& record,
+                                    RecordDateMemo& memo);
+
 // The three header lines of the lumped file.
 inline constexpr std::array<std::string_view, 3> LumpedHeader = {
     "This is the distributed model output lumped together for SUP.",
@@ -117,6 +128,40 @@ inline bool read_plain_date(std::string_view line, RecordDate& date) {
   return true;
 }
 
+// read_plain_date through the memo. When columns 3-8 are the bytes of the memo's date, which
+// read_plain_date read, they read again as its month and year: each of their checks and digits
+// depends on those bytes alone once the two day columns are digits or blanks (no carry or borrow
+// then crosses into column 3, and a blank in column 3 starts a field). The day's columns are then
+// checked as read_plain_date checks them: each a digit or a blank, not a blank after a digit, a
+// blank counted as 0. Anything else goes the whole way, and a date read so becomes the memo's.
+inline bool read_plain_date(std::string_view line, RecordDate& date, RecordDateMemo& memo) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (line.size() >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, line.data(), sizeof word);
+      if ((word & ~std::uint64_t{0xFFFF}) == memo.month_year_bytes) {
+        const unsigned tens = static_cast<unsigned>(word & 0xFF);
+        const unsigned ones = static_cast<unsigned>(word >> 8 & 0xFF);
+        const bool tens_blank = tens == ' ';
+        const bool ones_blank = ones == ' ';
+        if ((tens - '0' < 10 || tens_blank) && (ones - '0' < 10 || (ones_blank && tens_blank))) {
+          date.day = static_cast<std::int32_t>((tens_blank ? 0 : tens - '0') * 10 +
+                                               (ones_blank ? 0 : ones - '0'));
+          date.month = memo.month;
+          date.year = memo.year;
+          return true;
+        }
+      }
+      if (!read_plain_date(line, date)) return false;
+      memo.month_year_bytes = word & ~std::uint64_t{0xFFFF};
+      memo.month = date.month;
+      memo.year = date.year;
+      return true;
+    }
+  }
+  return read_plain_date(line, date);
+}
+
 // The date by the rules, field by field (out of line).
 bool parse_date_by_fields(std::string_view line, RecordDate& date);
 
@@ -124,8 +169,8 @@ bool parse_date_by_fields(std::string_view line, RecordDate& date);
 // first in one step, by the rules where that cannot read it; then the six values, the
 // kernel called directly for a row of whole fields (parse_six_model_fields gives what
 // parse_real_fields gives). The columns from 9 on, or none for a shorter line.
-inline bool read_record_into(std::string_view line, DailyRecord& record) {
-  if (!read_plain_date(line, record.date) && !parse_date_by_fields(line, record.date)) {
+inline bool read_record_into(std::string_view line, DailyRecord& record, RecordDateMemo& memo) {
+  if (!read_plain_date(line, record.date, memo) && !parse_date_by_fields(line, record.date)) {
     return false;
   }
   const std::string_view values =
@@ -139,17 +184,23 @@ io::Status read_daily_record_by_line(io::LineReader& reader, DailyRecord& record
 
 }  // namespace detail
 
-inline io::Status read_daily_record(io::LineReader& reader, DailyRecord& record) {
+inline io::Status read_daily_record(io::LineReader& reader, DailyRecord& record,
+                                    RecordDateMemo& memo) {
   // The usual record first, read where it stands before its line end is searched for: a record
   // that reads is the line next() would give, as neither a date nor a value that reads has an LF
   // in it (only blanks, digits, signs, a point and exponent letters are read). Anything else, a
   // line of another length or one that does not read, goes the general way from the same place.
   if (const std::string_view usual = reader.usual_line(RecordLength);
-      !usual.empty() && detail::read_record_into(usual, record)) {
+      !usual.empty() && detail::read_record_into(usual, record, memo)) {
     reader.take(usual);
     return io::Success;
   }
   return detail::read_daily_record_by_line(reader, record);
+}
+
+inline io::Status read_daily_record(io::LineReader& reader, DailyRecord& record) {
+  RecordDateMemo memo;
+  return read_daily_record(reader, record, memo);
 }
 
 inline io::Status read_record_date(io::LineReader& reader, RecordDate& date) {

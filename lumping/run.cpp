@@ -157,7 +157,8 @@ StopText lump_daily_file(std::int32_t subbasin, const FileName& name) {
   skip_daily_header(RunUnit);
   io::LineReader reader(RunUnit);
   DailyRecord record;
-  io::Status status = read_daily_record(reader, record);
+  RecordDateMemo memo;
+  io::Status status = read_daily_record(reader, record, memo);
   check_read_status(status);
   if (status != io::Success || record.date.year <= wenloutil::BaseYear) {
     if (subbasin == state.reference_subbasin) {
@@ -174,7 +175,7 @@ StopText lump_daily_file(std::int32_t subbasin, const FileName& name) {
     if (day_index > MaxDays) return StopText(StopArrayDimension);
     if (day_index < 1) return StopText(StopBeforeStartDate) + std::string(name.view());
     add_record(record, area, static_cast<std::int32_t>(day_index));
-    status = read_daily_record(reader, record);
+    status = read_daily_record(reader, record, memo);
   }
   check_read_status(status);
   if (state.seqnum != state.end_seq) return StopText(StopEndDateMismatch);

@@ -401,6 +401,45 @@ TEST(RecordDate, RandomBytesAgreeWithFieldByField) {
   }
 }
 
+// Dates read one after another through a memo of the last month and year, as a pass reads them:
+// most lines keep the columns 3-8 of a line before and get day columns of random bytes, so that
+// the memo's shortcut is taken for days that read and days that do not.
+TEST(RecordDate, DatesThroughTheMemoAgreeWithFieldByField) {
+  using wenlo::io::field_columns;
+  static constexpr char Characters[] = " 0123456789+- !)(/:0\0\xff\x10\xb0\xa0";
+  const std::string_view alphabet(Characters, sizeof Characters - 1);
+  std::mt19937_64 random(23);
+  std::uniform_int_distribution<int> pick(0, 999);
+  lumping::RecordDateMemo memo;
+  std::string line = random_date(random);
+  for (int i = 0; i < 1000000; ++i) {
+    const int choice = pick(random);
+    if (choice < 100) {
+      line = random_date(random);
+    } else if (choice < 130) {
+      line.resize(static_cast<std::size_t>(pick(random)) % 11, '1');
+    } else {
+      if (line.size() < 8) line = random_date(random);
+      const std::size_t letters = pick(random) < 700 ? 13 : alphabet.size();
+      for (std::size_t k = 0; k < 2; ++k) {
+        line[k] = alphabet[static_cast<std::size_t>(pick(random)) % letters];
+      }
+    }
+    lumping::RecordDate expected{-1, -1, -1};
+    const bool readable = parse_integer_field(field_columns(line, 1, 2), expected.day) &&
+                          parse_integer_field(field_columns(line, 3, 2), expected.month) &&
+                          parse_integer_field(field_columns(line, 5, 4), expected.year);
+    lumping::RecordDate date{-1, -1, -1};
+    const bool read = lumping::detail::read_plain_date(line, date, memo) ||
+                      lumping::detail::parse_date_by_fields(line, date);
+    ASSERT_EQ(read, readable) << '"' << line << '"';
+    if (!readable) continue;
+    ASSERT_EQ(date.day, expected.day) << '"' << line << '"';
+    ASSERT_EQ(date.month, expected.month) << '"' << line << '"';
+    ASSERT_EQ(date.year, expected.year) << '"' << line << '"';
+  }
+}
+
 TEST(DailyRecord, WholeRecordFastPathAgreesWithFieldByField) {
   using wenlo::io::field_columns;
   std::mt19937_64 random(13);
