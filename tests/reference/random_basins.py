@@ -15,6 +15,9 @@ import tempfile
 sys.path.insert(0, os.path.dirname(__file__))
 import reference_lump  # noqa: E402
 
+# Longer series cross the reader's buffer boundaries; the reference is slow on them.
+MAX_DAYS = int(os.environ.get("RANDOM_BASIN_MAX_DAYS", "120"))
+
 
 def value_text(rng: random.Random, value: float, model_share: float) -> str:
     """A value in one of the field forms that files hold, 11 columns; the model's own form
@@ -58,7 +61,7 @@ def make_basin(rng: random.Random, directory: str) -> None:
     count = rng.randint(1, 6)
     numbers = sorted(rng.sample(range(1, 23), count))
     first = datetime.date(rng.randint(1901, 2050), rng.randint(1, 12), rng.randint(1, 28))
-    days = rng.randint(1, 120)
+    days = rng.randint(1, MAX_DAYS)
     crlf_everywhere = rng.random() < 0.2
     # Most basins are sound, so that the lumped values themselves get compared; the rest carry
     # faults of every kind.
