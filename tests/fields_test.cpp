@@ -355,6 +355,18 @@ TEST(RealFields, RowFastPathAgreesWithFieldByField) {
 
 // A date of 8 columns in one of the forms the model writes, or bent: a blank after a digit
 // ("1 " reads as 1, not 10), a sign, a letter.
+// The date read field by field, the way the general path reads it.
+bool date_by_fields(std::string_view line, lumping::RecordDate& date) {
+  using wenlo::io::field_columns;
+  return parse_integer_field(field_columns(line, 1, 2), date.day) &&
+         parse_integer_field(field_columns(line, 3, 2), date.month) &&
+         parse_integer_field(field_columns(line, 5, 4), date.year);
+}
+
+bool same_date(const lumping::RecordDate& a, const lumping::RecordDate& b) {
+  return a.day == b.day && a.month == b.month && a.year == b.year;
+}
+
 std::string random_date(std::mt19937_64& random) {
   std::uniform_int_distribution<int> pick(0, 999);
   char text[16];
@@ -389,15 +401,11 @@ TEST(RecordDate, RandomBytesAgreeWithFieldByField) {
     std::string line(chosen < 900 ? 8 : static_cast<std::size_t>(chosen % 11), ' ');
     for (char& c : line) c = alphabet[static_cast<std::size_t>(pick(random)) % letters];
     lumping::RecordDate expected{-1, -1, -1};
-    const bool readable = parse_integer_field(field_columns(line, 1, 2), expected.day) &&
-                          parse_integer_field(field_columns(line, 3, 2), expected.month) &&
-                          parse_integer_field(field_columns(line, 5, 4), expected.year);
+    const bool readable = date_by_fields(line, expected);
     lumping::RecordDate date{-1, -1, -1};
     ASSERT_EQ(lumping::parse_record_date(line, date), readable) << '"' << line << '"';
     if (!readable) continue;
-    ASSERT_EQ(date.day, expected.day) << '"' << line << '"';
-    ASSERT_EQ(date.month, expected.month) << '"' << line << '"';
-    ASSERT_EQ(date.year, expected.year) << '"' << line << '"';
+    ASSERT_TRUE(same_date(date, expected)) << '"' << line << '"';
   }
 }
 
@@ -426,17 +434,13 @@ TEST(RecordDate, DatesThroughTheMemoAgreeWithFieldByField) {
       }
     }
     lumping::RecordDate expected{-1, -1, -1};
-    const bool readable = parse_integer_field(field_columns(line, 1, 2), expected.day) &&
-                          parse_integer_field(field_columns(line, 3, 2), expected.month) &&
-                          parse_integer_field(field_columns(line, 5, 4), expected.year);
+    const bool readable = date_by_fields(line, expected);
     lumping::RecordDate date{-1, -1, -1};
     const bool read = lumping::detail::read_plain_date(line, date, memo) ||
                       lumping::detail::parse_date_by_fields(line, date);
     ASSERT_EQ(read, readable) << '"' << line << '"';
     if (!readable) continue;
-    ASSERT_EQ(date.day, expected.day) << '"' << line << '"';
-    ASSERT_EQ(date.month, expected.month) << '"' << line << '"';
-    ASSERT_EQ(date.year, expected.year) << '"' << line << '"';
+    ASSERT_TRUE(same_date(date, expected)) << '"' << line << '"';
   }
 }
 
