@@ -220,6 +220,16 @@ std::uint32_t bits_of(float value) {
   return std::bit_cast<std::uint32_t>(value);
 }
 
+// Replaces one or two bytes of a non-empty field by look-alikes drawn from `replacements`.
+void replace_bytes(std::mt19937_64& random, std::string& field, std::string_view replacements) {
+  std::uniform_int_distribution<int> pick(0, 999);
+  const int changes = 1 + pick(random) % 2;
+  for (int i = 0; i < changes; ++i) {
+    field[static_cast<std::size_t>(pick(random)) % field.size()] =
+        replacements[static_cast<std::size_t>(pick(random)) % replacements.size()];
+  }
+}
+
 // A field in the model's own shape " 0.ddddE+xx", with a sign, digits and an exponent drawn at
 // random (the exponent mostly near the range the fast paths cover, sometimes anywhere), and in
 // about a third of the cases one or two bytes replaced by characters that break or bend the
@@ -235,12 +245,7 @@ std::string model_shape_field(std::mt19937_64& random) {
   field[10] = static_cast<char>('0' + std::abs(exponent) % 10);
   if (pick(random) < 330) {
     static constexpr char Characters[] = "0123456789 +-.EeDdx:;?/\0\xff\n";
-    constexpr std::string_view Replacements(Characters, sizeof Characters - 1);
-    const int changes = 1 + pick(random) % 2;
-    for (int i = 0; i < changes; ++i) {
-      field[static_cast<std::size_t>(pick(random)) % field.size()] =
-          Replacements[static_cast<std::size_t>(pick(random)) % Replacements.size()];
-    }
+    replace_bytes(random, field, std::string_view(Characters, sizeof Characters - 1));
   }
   return field;
 }
@@ -291,12 +296,7 @@ std::string plain_shape_field(std::mt19937_64& random) {
   field.append(static_cast<std::size_t>(pick(random) % 3), ' ');
   if (!field.empty() && pick(random) < 250) {
     static constexpr char Characters[] = "0123456789 +-.EeDdx\0\xff";
-    constexpr std::string_view Replacements(Characters, sizeof Characters - 1);
-    const int changes = 1 + pick(random) % 2;
-    for (int i = 0; i < changes; ++i) {
-      field[static_cast<std::size_t>(pick(random)) % field.size()] =
-          Replacements[static_cast<std::size_t>(pick(random)) % Replacements.size()];
-    }
+    replace_bytes(random, field, std::string_view(Characters, sizeof Characters - 1));
   }
   return field;
 }
