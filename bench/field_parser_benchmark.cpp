@@ -1,6 +1,6 @@
-// Nanoseconds per field and per record for the reading side: one real field in the forms the
-// model's files hold, the same fields through the exact path alone, a date field, and a whole
-// 74-column daily record.
+// Nanoseconds per field and per record for the reading side: one value field in the forms the
+// model's files hold, the same fields through the exact reading alone, a date field, and a whole
+// daily record and its date on every read path the processor has.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "formats.h"
 #include "io/fields.h"
+#include "record/read_path.h"
+#include "record/record.h"
 
 namespace {
 
@@ -54,25 +55,55 @@ std::vector<std::string> daily_lines() {
   return lines;
 }
 
-template <bool (*Parse)(std::string_view, int, float&)>
-void real_fields(benchmark::State& state, const std::vector<std::string>& fields) {
+namespace record = lumping::record;
+
+bool read_exactly(std::string_view field, float& value) {
+  return wenlo::io::parse_real_field(field, record::Layout.implied_decimals, value);
+}
+
+template <bool (*Read)(std::string_view, float&)>
+void value_fields(benchmark::State& state, const std::vector<std::string>& fields) {
   std::size_t i = 0;
   for (auto _ : state) {
     float value = 0.0f;
-    benchmark::DoNotOptimize(Parse(fields[i++ & (Samples - 1)], 4, value));
+    benchmark::DoNotOptimize(Read(fields[i++ & (Samples - 1)], value));
     benchmark::DoNotOptimize(value);
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_RealField_ModelForm(benchmark::State& state) {
-  real_fields<wenlo::io::parse_real_field>(state, model_fields());
+void BM_ValueField_ModelForm(benchmark::State& state) {
+  value_fields<record::read_value_field>(state, model_fields());
 }
-void BM_RealField_ModelForm_ExactPathOnly(benchmark::State& state) {
-  real_fields<wenlo::io::detail::parse_real_field_exact>(state, model_fields());
+void BM_ValueField_ModelForm_ExactReadingOnly(benchmark::State& state) {
+  value_fields<read_exactly>(state, model_fields());
 }
-void BM_RealField_OtherForms(benchmark::State& state) {
-  real_fields<wenlo::io::parse_real_field>(state, other_fields());
+void BM_ValueField_OtherForms(benchmark::State& state) {
+  value_fields<record::read_value_field>(state, other_fields());
+}
+
+// The record benchmarks on the path named by the benchmark's argument (its index among the
+// machine's paths), which is put back afterwards.
+class PathChoice {
+ public:
+  explicit PathChoice(benchmark::State& state) : previous_(record::read_path()) {
+    const record::ReadPath path =
+        record::supported_read_paths()[static_cast<std::size_t>(state.range(0))];
+    record::use_read_path(path);
+    state.SetLabel(std::string(record::read_path_name(path)));
+  }
+  ~PathChoice() { record::use_read_path(previous_); }
+  PathChoice(const PathChoice&) = delete;
+  PathChoice& operator=(const PathChoice&) = delete;
+
+ private:
+  record::ReadPath previous_;
+};
+
+void every_path(benchmark::internal::Benchmark* benchmark) {
+  for (std::size_t i = 0; i < record::supported_read_paths().size(); ++i) {
+    benchmark->Arg(static_cast<std::int64_t>(i));
+  }
 }
 
 void BM_IntegerField_Year(benchmark::State& state) {
@@ -87,33 +118,35 @@ void BM_IntegerField_Year(benchmark::State& state) {
 }
 
 void BM_DailyRecord_Parse(benchmark::State& state) {
+  const PathChoice path(state);
   const std::vector<std::string> lines = daily_lines();
   std::size_t i = 0;
   for (auto _ : state) {
-    lumping::DailyRecord record;
-    benchmark::DoNotOptimize(lumping::parse_daily_record(lines[i++ & (Samples - 1)], record));
-    benchmark::DoNotOptimize(record);
+    record::DailyRecord daily;
+    benchmark::DoNotOptimize(record::parse_daily_record(lines[i++ & (Samples - 1)], daily));
+    benchmark::DoNotOptimize(daily);
   }
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_DailyRecord_DateOnly(benchmark::State& state) {
+  const PathChoice path(state);
   const std::vector<std::string> lines = daily_lines();
   std::size_t i = 0;
   for (auto _ : state) {
-    lumping::RecordDate date;
-    benchmark::DoNotOptimize(lumping::parse_record_date(lines[i++ & (Samples - 1)], date));
+    record::RecordDate date;
+    benchmark::DoNotOptimize(record::parse_record_date(lines[i++ & (Samples - 1)], date));
     benchmark::DoNotOptimize(date);
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_RealField_ModelForm);
-BENCHMARK(BM_RealField_ModelForm_ExactPathOnly);
-BENCHMARK(BM_RealField_OtherForms);
+BENCHMARK(BM_ValueField_ModelForm);
+BENCHMARK(BM_ValueField_ModelForm_ExactReadingOnly);
+BENCHMARK(BM_ValueField_OtherForms);
 BENCHMARK(BM_IntegerField_Year);
-BENCHMARK(BM_DailyRecord_Parse);
-BENCHMARK(BM_DailyRecord_DateOnly);
+BENCHMARK(BM_DailyRecord_Parse)->Apply(every_path);
+BENCHMARK(BM_DailyRecord_DateOnly)->Apply(every_path);
 
 }  // namespace
 

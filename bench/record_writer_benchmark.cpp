@@ -1,5 +1,5 @@
-// Nanoseconds per field and per record for the writing side: one value in the 11-column
-// exponent form, and a whole 74-column lumped record.
+// Nanoseconds per field and per record for the writing side: one value in the model's form, by
+// the record's fast path and by the exact writer, and a whole lumped record.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -7,8 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "formats.h"
 #include "io/numberformat.h"
+#include "record/record.h"
+#include "record/writer.h"
 
 namespace {
 
@@ -28,12 +29,29 @@ std::vector<float> lumped_values() {
   return values;
 }
 
-void BM_ExponentField(benchmark::State& state) {
+namespace record = lumping::record;
+
+void BM_ValueField_ModelForm(benchmark::State& state) {
   const std::vector<float> values = lumped_values();
-  std::array<char, 11> field;
+  std::array<char, record::Layout.value_width> field;
   std::size_t i = 0;
   for (auto _ : state) {
-    wenlo::io::format_exponent_field(values[i++ & (Samples - 1)], 4, field);
+    const float value = values[i++ & (Samples - 1)];
+    if (!record::write_model_form(value, field.data())) {
+      wenlo::io::format_exponent_field(value, record::Layout.significant_digits, field);
+    }
+    benchmark::DoNotOptimize(field);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ValueField_ExactWriterOnly(benchmark::State& state) {
+  const std::vector<float> values = lumped_values();
+  std::array<char, record::Layout.value_width> field;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    wenlo::io::format_exponent_field(values[i++ & (Samples - 1)], record::Layout.significant_digits,
+                                     field);
     benchmark::DoNotOptimize(field);
   }
   state.SetItemsProcessed(state.iterations());
@@ -41,23 +59,24 @@ void BM_ExponentField(benchmark::State& state) {
 
 void BM_DailyRecord_Format(benchmark::State& state) {
   const std::vector<float> values = lumped_values();
-  std::array<char, lumping::RecordLength> line;
-  lumping::DailyRecord record;
+  std::array<char, record::Layout.length()> line;
+  record::DailyRecord daily;
   std::size_t i = 0;
   for (auto _ : state) {
-    record.date = {static_cast<std::int32_t>(1 + i % 28), static_cast<std::int32_t>(1 + i % 12),
-                   static_cast<std::int32_t>(1900 + i % 100)};
-    for (std::size_t column = 0; column < record.values.size(); ++column) {
-      record.values[column] = values[(i * 6 + column) & (Samples - 1)];
+    daily.date = {static_cast<std::int32_t>(1 + i % 28), static_cast<std::int32_t>(1 + i % 12),
+                  static_cast<std::int32_t>(1900 + i % 100)};
+    for (std::size_t column = 0; column < daily.values.size(); ++column) {
+      daily.values[column] = values[(i * 6 + column) & (Samples - 1)];
     }
     ++i;
-    lumping::format_daily_record(record, line);
+    record::format_daily_record(daily, line);
     benchmark::DoNotOptimize(line);
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_ExponentField);
+BENCHMARK(BM_ValueField_ModelForm);
+BENCHMARK(BM_ValueField_ExactWriterOnly);
 BENCHMARK(BM_DailyRecord_Format);
 
 }  // namespace

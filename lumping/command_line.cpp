@@ -1,9 +1,11 @@
 #include "command_line.h"
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "io/console.h"
+#include "record/read_path.h"
 #include "run.h"
 
 namespace lumping {
@@ -40,10 +42,27 @@ int usage_error(std::string_view argument) {
   return ExitUsageError;
 }
 
+// LUMP_READ_PATH, when set, names the record path to take instead of the fastest one the
+// processor has ("exact" takes no shortcut at all); the tests run every path this way.
+bool choose_read_path() {
+  const char* const named = std::getenv("LUMP_READ_PATH");
+  if (named == nullptr || *named == '\0') return true;
+  if (const auto path = record::read_path_named(named); path && record::use_read_path(*path)) {
+    return true;
+  }
+  std::string known;
+  for (const record::ReadPath path : record::supported_read_paths()) {
+    known += (known.empty() ? "" : ", ") + std::string(record::read_path_name(path));
+  }
+  wenlo::io::write_error_line(std::string(wenlo::io::program_name()) + ": LUMP_READ_PATH=" + named +
+                              ": not a read path of this build and processor (" + known + ")");
+  return false;
+}
+
 }  // namespace
 
 int run_command_line(std::span<const char* const> arguments) {
-  if (arguments.empty()) return run_lumping();
+  if (arguments.empty()) return choose_read_path() ? run_lumping() : ExitUsageError;
   const std::string_view first = arguments[0];
   const bool help = first == "--help";
   if (!help && first != "--version") return usage_error(first);

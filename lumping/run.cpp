@@ -8,7 +8,9 @@
 #include "io/console.h"
 #include "wenloutil/calendar.h"
 
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(_M_X64))
+#include "record/platform.h"
+
+#ifdef LUMPING_RECORD_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -18,6 +20,8 @@ namespace {
 // The run holds one file open at a time, always on this unit.
 constexpr std::int32_t RunUnit = 10;
 
+constexpr std::size_t ValueCount = record::Layout.value_count;
+
 // A stop ends the run at once; the text is empty while the run goes on.
 using StopText = std::string;
 
@@ -26,7 +30,7 @@ struct RunState {
   double total_area = 0.0;
   // WeightedSum(c, k) of day index k = 1..MaxDays is weighted_sum[k - 1][c]: a record's six sums
   // stand together, so that they are added as pairs.
-  std::array<std::array<float, ValueColumns>, MaxDays> weighted_sum{};
+  std::array<std::array<float, ValueCount>, MaxDays> weighted_sum{};
   std::int32_t start_seq = 0;
   std::int32_t end_seq = 0;
   std::int32_t reference_subbasin = 0;
@@ -40,11 +44,11 @@ struct RunState {
 // day enters only as that sum), so records of the month seen last reuse its offset and get the
 // very numbers the call would give. A new month, or a year at or below the base year, still goes
 // through the call, which also sets ErrorLevel; a reused month sets ErrorLevel to success as the
-// call would.
+// call would. The exact read path calls the calendar for every record.
 class RecordSequence {
  public:
-  void set(const RecordDate& date, std::int32_t& seqnum) {
-    if (has_offset_ && date.month == month_ && date.year == year_) {
+  void set(const record::RecordDate& date, std::int32_t& seqnum) {
+    if (reuse_ && has_offset_ && date.month == month_ && date.year == year_) {
       errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
       seqnum = static_cast<std::int32_t>(std::int64_t{date.day} + offset_);
       return;
@@ -58,6 +62,7 @@ class RecordSequence {
   }
 
  private:
+  bool reuse_ = record::read_path() != record::ReadPath::Exact;
   bool has_offset_ = false;
   std::int32_t month_ = 0;
   std::int32_t year_ = 0;
@@ -89,8 +94,8 @@ StopText area_pass() {
 // The range of days from the records of the open reference file.
 StopText scan_reference_dates(const FileName& name) {
   io::LineReader reader(RunUnit);
-  RecordDate date;
-  io::Status status = read_record_date(reader, date);
+  record::RecordDate date;
+  io::Status status = record::read_record_date(reader, date);
   check_read_status(status);
   // Without a dated first record the range would rest on whatever dates were read before.
   if (status != io::Success || date.year <= wenloutil::BaseYear) {
@@ -100,7 +105,7 @@ StopText scan_reference_dates(const FileName& name) {
   RecordSequence sequence;
   while (status == io::Success) {
     sequence.set(date, state.end_seq);
-    status = read_record_date(reader, date);
+    status = record::read_record_date(reader, date);
   }
   check_read_status(status);
   return {};
@@ -126,26 +131,25 @@ StopText reference_pass() {
 // On x86-64 two columns at a time in SSE2 (part of every x86-64 processor): the packed widening,
 // multiplication, addition and narrowing are the scalar operations lane by lane, each correctly
 // rounded in the same mode, so the sums are the same bits.
-void add_record(const DailyRecord& record, float area, std::int32_t day_index) {
-  std::array<float, ValueColumns>& sums =
-      state.weighted_sum[static_cast<std::size_t>(day_index - 1)];
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(_M_X64))
-  static_assert(ValueColumns % 2 == 0);
+void add_record(const record::DailyRecord& daily, float area, std::int32_t day_index) {
+  std::array<float, ValueCount>& sums = state.weighted_sum[static_cast<std::size_t>(day_index - 1)];
+#ifdef LUMPING_RECORD_SSE2
+  static_assert(ValueCount % 2 == 0);
   const __m128d weight = _mm_set1_pd(static_cast<double>(area));
-  for (std::size_t column = 0; column < ValueColumns; column += 2) {
+  for (std::size_t column = 0; column < ValueCount; column += 2) {
     const auto pair = [](const float* two) {
       return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(two))));
     };
     const __m128d sum =
-        _mm_add_pd(pair(&sums[column]), _mm_mul_pd(weight, pair(&record.values[column])));
+        _mm_add_pd(pair(&sums[column]), _mm_mul_pd(weight, pair(&daily.values[column])));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&sums[column]),
                      _mm_castps_si128(_mm_cvtpd_ps(sum)));
   }
 #else
-  for (std::size_t column = 0; column < ValueColumns; ++column) {
+  for (std::size_t column = 0; column < ValueCount; ++column) {
     sums[column] =
         static_cast<float>(static_cast<double>(sums[column]) +
-                           static_cast<double>(area) * static_cast<double>(record.values[column]));
+                           static_cast<double>(area) * static_cast<double>(daily.values[column]));
   }
 #endif
 }
@@ -156,26 +160,26 @@ StopText lump_daily_file(std::int32_t subbasin, const FileName& name) {
   state.total_area += static_cast<double>(area);
   skip_daily_header(RunUnit);
   io::LineReader reader(RunUnit);
-  DailyRecord record;
-  RecordDateMemo memo;
-  io::Status status = read_daily_record(reader, record, memo);
+  record::DailyRecord daily;
+  record::DateMemo memo;
+  io::Status status = record::read_daily_record(reader, daily, memo);
   check_read_status(status);
-  if (status != io::Success || record.date.year <= wenloutil::BaseYear) {
+  if (status != io::Success || daily.date.year <= wenloutil::BaseYear) {
     if (subbasin == state.reference_subbasin) {
       return StopText(StopNoFirstRecord) + std::string(name.view());
     }
     return StopText(StopStartDateMismatch);
   }
-  wenloutil::datesequence(record.date.day, record.date.month, record.date.year, state.seqnum);
+  wenloutil::datesequence(daily.date.day, daily.date.month, daily.date.year, state.seqnum);
   if (state.seqnum != state.start_seq) return StopText(StopStartDateMismatch);
   RecordSequence sequence;
   while (status == io::Success) {
-    sequence.set(record.date, state.seqnum);
+    sequence.set(daily.date, state.seqnum);
     const std::int64_t day_index = std::int64_t{state.seqnum} - state.start_seq + 1;
     if (day_index > MaxDays) return StopText(StopArrayDimension);
     if (day_index < 1) return StopText(StopBeforeStartDate) + std::string(name.view());
-    add_record(record, area, static_cast<std::int32_t>(day_index));
-    status = read_daily_record(reader, record, memo);
+    add_record(daily, area, static_cast<std::int32_t>(day_index));
+    status = record::read_daily_record(reader, daily, memo);
   }
   check_read_status(status);
   if (state.seqnum != state.end_seq) return StopText(StopEndDateMismatch);
@@ -218,17 +222,17 @@ void writing_pass() {
   const std::int64_t days = std::int64_t{state.end_seq} - state.start_seq + 1;
   if (days > 0) {
     const double reciprocal = 1.0 / state.total_area;
-    DailyRecord record;
-    std::array<char, RecordLength> line;
+    record::DailyRecord daily;
+    std::array<char, record::Layout.length()> line;
     for (std::int64_t k = 1; k <= days; ++k) {
       const auto seqnum = static_cast<std::int32_t>(state.start_seq + k - 1);
-      wenloutil::sequencedate(record.date.day, record.date.month, record.date.year, seqnum);
-      for (std::size_t column = 0; column < ValueColumns; ++column) {
-        record.values[column] = static_cast<float>(
+      wenloutil::sequencedate(daily.date.day, daily.date.month, daily.date.year, seqnum);
+      for (std::size_t column = 0; column < ValueCount; ++column) {
+        daily.values[column] = static_cast<float>(
             static_cast<double>(state.weighted_sum[static_cast<std::size_t>(k - 1)][column]) *
             reciprocal);
       }
-      format_daily_record(record, line);
+      record::format_daily_record(daily, line);
       io::write_line_or_exit(RunUnit, {line.data(), line.size()});
     }
   }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs lump and the reference implementation on many random basins and compares the exit
-status, the console bytes and OUTPUTDM.SUP byte for byte.
+status, the console bytes and OUTPUTDM.SUP byte for byte, with lump on each of the given record
+read paths that this build and processor have (LUMP_READ_PATH; the others are left out and named).
 
-    random_basins.py LUMP_BINARY [COUNT] [SEED]
+    random_basins.py LUMP_BINARY [COUNT] [SEED] [PATH,PATH,...]
 """
 import datetime
 import os
@@ -119,26 +120,60 @@ def make_basin(rng: random.Random, directory: str) -> None:
             f.write(text)
 
 
+def path_environment(path: str) -> dict:
+    environment = dict(os.environ)
+    if path:
+        environment["LUMP_READ_PATH"] = path
+    return environment
+
+
+def available_paths(binary: str, paths: list) -> list:
+    """The paths lump accepts here: an unknown one is refused before anything is read."""
+    available = []
+    with tempfile.TemporaryDirectory(prefix="lump-paths-") as empty:
+        for path in paths:
+            run = subprocess.run([binary], cwd=empty, capture_output=True,
+                                 env=path_environment(path))
+            if b"not a read path" in run.stderr:
+                print(f"read path {path}: not on this build and processor, left out")
+            else:
+                available.append(path)
+    return available
+
+
+def run_lump(binary: str, directory: str, path: str) -> dict:
+    output_path = os.path.join(directory, "OUTPUTDM.SUP")
+    if os.path.exists(output_path):
+        os.remove(output_path)
+    run = subprocess.run([binary], cwd=directory, capture_output=True, env=path_environment(path))
+    actual_output = open(output_path, "rb").read().decode("latin-1") \
+        if os.path.exists(output_path) else None
+    return {"status": run.returncode, "stdout": run.stdout.decode("latin-1"),
+            "stderr": run.stderr.decode("latin-1"), "output": actual_output}
+
+
 def main() -> int:
     binary = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    paths = available_paths(binary, sys.argv[4].split(",")) if len(sys.argv) > 4 else [""]
+    if not paths:
+        print("no read path to test")
+        return 1
     rng = random.Random(seed)
     outcomes = {}
     for case in range(count):
         directory = tempfile.mkdtemp(prefix="lump-random-")
         make_basin(rng, directory)
         expected = reference_lump.lump(directory)
-        run = subprocess.run([binary], cwd=directory, capture_output=True)
-        output_path = os.path.join(directory, "OUTPUTDM.SUP")
-        actual_output = open(output_path, "rb").read().decode("latin-1") \
-            if os.path.exists(output_path) else None
-        actual = {"status": run.returncode, "stdout": run.stdout.decode("latin-1"),
-                  "stderr": run.stderr.decode("latin-1"), "output": actual_output}
-        if actual != expected:
+        for path in paths:
+            actual = run_lump(binary, directory, path)
+            if actual == expected:
+                continue
             for key in expected:
                 if actual[key] != expected[key]:
-                    print(f"case {case} (seed {seed}) differs in {key}; basin kept in {directory}")
+                    print(f"case {case} (seed {seed}, read path {path or 'default'}) differs in "
+                          f"{key}; basin kept in {directory}")
                     a, e = str(actual[key]), str(expected[key])
                     at = next((i for i in range(min(len(a), len(e))) if a[i] != e[i]),
                               min(len(a), len(e)))
@@ -148,7 +183,8 @@ def main() -> int:
         outcome = expected["stderr"].strip().split(" in OUTPUT")[0] or "written"
         outcomes[outcome] = outcomes.get(outcome, 0) + 1
         shutil.rmtree(directory)
-    print(f"{count} random basins agree:", ", ".join(f"{v} {k}" for k, v in sorted(outcomes.items())))
+    print(f"{count} random basins agree on read paths {', '.join(p or 'default' for p in paths)}:",
+          ", ".join(f"{v} {k}" for k, v in sorted(outcomes.items())))
     return 0
 
 

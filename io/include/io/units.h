@@ -87,25 +87,17 @@ class LineReader {
     return next_from_unit(line);
   }
 
-  // For a caller that knows the length of the usual line: the `length` bytes at the reader's
-  // position (length > 0) when they stand in the buffer followed by a line end, LF or CR LF, and
-  // do not end in a CR before an LF; otherwise an empty view. They are the line next() would give
-  // exactly when they hold no LF (next() stops at the first LF and drops one CR before it), so a
-  // caller that has seen every byte of it be something else takes it with take(line), which is
-  // then next()'s step. Nothing is taken until then.
-  std::string_view usual_line(std::size_t length) const noexcept {
-    const auto left = static_cast<std::size_t>(stop_ - position_);
-    if (left > length && position_[length] == '\n' && position_[length - 1] != '\r') {
-      return {position_, length};
-    }
-    if (left > length + 1 && position_[length] == '\r' && position_[length + 1] == '\n') {
-      return {position_, length};
-    }
-    return {};
+  // For a caller that knows the length of its usual line: the bytes already in the buffer and
+  // not handed out yet, from the reader's place, so that a line can be looked at before next()
+  // searches for its end. Nothing is taken.
+  std::string_view buffered() const noexcept {
+    return {position_, static_cast<std::size_t>(stop_ - position_)};
   }
-  // Takes the line usual_line gave, with its line end.
-  void take(std::string_view line) noexcept {
-    position_ = line.data() + line.size() + (line.data()[line.size()] == '\r' ? 2 : 1);
+  // Takes the line of `length` bytes at the start of buffered() with the line end the caller has
+  // seen right after it (LF, or CR LF), as next()'s step: the line must hold no LF and, before an
+  // LF alone, not end in a CR, so that it is the line next() would give.
+  void take_line(std::size_t length) noexcept {
+    position_ += length + (position_[length] == '\r' ? 2 : 1);
     ++lines_;
   }
 
