@@ -4,10 +4,12 @@
 
 #include <span>
 
+#include "io/console.h"
+
 namespace lumping {
 
 // A usage error ends with the same status as an I/O report: both mean the run did not happen.
-inline constexpr int ExitUsageError = 2;
+inline constexpr int ExitUsageError = wenlo::io::ReportExitStatus;
 
 // Carries out the command line whose arguments (without the program's name) are given and
 // returns the exit status: the lumping run's status, 0 after --help or --version, or

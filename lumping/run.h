@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "io/console.h"
+
 namespace lumping {
 
 inline constexpr std::int32_t MaxSubbasins = 22;
@@ -27,7 +29,7 @@ inline constexpr std::string_view StopBeforeStartDate = "Record before the start
 // itself).
 inline constexpr int ExitNormal = 0;
 inline constexpr int ExitStopped = 1;
-inline constexpr int ExitInputOutputFailure = 2;
+inline constexpr int ExitInputOutputFailure = wenlo::io::ReportExitStatus;
 
 // Runs the whole lumping in the current directory and returns the exit status.
 int run_lumping();

@@ -1,4 +1,5 @@
-// The day-sequence calendar against std::chrono, its listed values and its saved results.
+// The day-sequence calendar against std::chrono, over the whole 32-bit range through its 400-year
+// cycle, its listed values, the ends of the 32-bit range and its saved results.
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
@@ -14,13 +15,20 @@
 #include "wenloutil/calendar.h"
 
 namespace {
+using testing_support::clear_error_message;
 using testing_support::error_message;
 using namespace wenloutil;
 using errorprocess::ErrorLevel;
 namespace chr = std::chrono;
 
+constexpr std::int32_t Lowest = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t Highest = std::numeric_limits<std::int32_t>::max();
+
 // 1 January 1970, day 0 of std::chrono::sys_days, is day sequence number 719469.
 constexpr std::int64_t UnixEpochSeqnum = 719469;
+// The leap-year rules repeat every 400 years, which hold 146097 days.
+constexpr std::int32_t CycleYears = 400;
+constexpr std::int32_t CycleDays = 146097;
 
 struct Date {
   std::int32_t day, month, year;
@@ -39,9 +47,47 @@ Date to_date(std::int32_t seqnum) {
   return date;
 }
 
-TEST(DaySequence, AgreesWithChronoOnEveryDayFromYear1To9999) {
+std::int64_t floor_div(std::int64_t dividend, std::int64_t divisor) {
+  return dividend / divisor - (dividend % divisor < 0 ? 1 : 0);
+}
+
+// The sequence number of a day of the month, from chrono: whole 400-year cycles take the year into
+// chrono's range, and the day counts on from the first of the month, whatever its number.
+std::int64_t chrono_seqnum(std::int64_t day, std::int64_t month, std::int64_t year) {
+  const std::int64_t cycles = floor_div(year, CycleYears);
+  const chr::sys_days first = chr::year{static_cast<int>(year - CycleYears * cycles)} /
+                              chr::month{static_cast<unsigned>(month)} / 1;
+  return first.time_since_epoch().count() + UnixEpochSeqnum + CycleDays * cycles + day - 1;
+}
+
+// The date of a sequence number from 1 up, from chrono in the same way.
+Date chrono_date(std::int64_t seqnum) {
+  const std::int64_t days_from_epoch = seqnum - UnixEpochSeqnum;
+  const std::int64_t cycles = floor_div(days_from_epoch, CycleDays);
+  const chr::year_month_day date{chr::sys_days{chr::days{days_from_epoch - CycleDays * cycles}}};
+  return {static_cast<std::int32_t>(unsigned(date.day())),
+          static_cast<std::int32_t>(unsigned(date.month())),
+          static_cast<std::int32_t>(int(date.year()) + CycleYears * cycles)};
+}
+
+// What datesequence gives for a year from 1 up and a month from -9 up: months count on into the
+// years around, and a number beyond the 32-bit range wraps.
+std::int32_t expected_seqnum(std::int32_t day, std::int32_t month, std::int32_t year) {
+  const std::int64_t months = 12 * std::int64_t{year} + month - 1;
+  return static_cast<std::int32_t>(chrono_seqnum(day, months % 12 + 1, months / 12));
+}
+
+// The length of that month, from chrono.
+std::int32_t expected_length(std::int32_t month, std::int32_t year) {
+  const std::int64_t months = 12 * std::int64_t{year} + month - 1;
+  const chr::year_month_day_last last{chr::year{static_cast<int>(months / 12 % CycleYears)},
+                                      chr::month_day_last{chr::month{unsigned(months % 12 + 1)}}};
+  return static_cast<std::int32_t>(unsigned(last.day()));
+}
+
+TEST(DaySequence, AgreesWithChronoOnEveryDayFromYear1To32767) {
   const chr::sys_days first = chr::year{1} / chr::January / 1;
-  const chr::sys_days last = chr::year{9999} / chr::December / 31;
+  const chr::sys_days last = chr::year::max() / chr::December / 31;
   std::int32_t previous = 306;  // 31 December of year 0
   for (chr::sys_days day = first; day <= last; day += chr::days{1}) {
     const chr::year_month_day ymd{day};
@@ -59,12 +105,28 @@ TEST(DaySequence, AgreesWithChronoOnEveryDayFromYear1To9999) {
   }
 }
 
-TEST(DaySequence, ListedDatesAndNumbers) {
+// Together with the agreement with chrono over more than one whole cycle, this carries the
+// calendar over the whole 32-bit range.
+TEST(DaySequence, NumbersOneCycleApartAreTheSameDayFourHundredYearsApart) {
+  std::mt19937 random(20261220);
+  std::uniform_int_distribution<std::int32_t> any(1, Highest - CycleDays);
+  for (int i = 0; i < 20000; ++i) {
+    const std::int32_t seqnum = i < 3 ? Highest - CycleDays - i : any(random);
+    const Date date = to_date(seqnum);
+    const Date later = to_date(seqnum + CycleDays);
+    ASSERT_EQ(later, (Date{date.day, date.month, date.year + CycleYears})) << seqnum;
+    ASSERT_EQ(to_seqnum(later), seqnum + CycleDays) << seqnum;
+    if (date.year > BaseYear) {
+      ASSERT_EQ(to_seqnum(date), seqnum) << seqnum;
+    }
+  }
+}
+
+TEST(DaySequence, CenturyAndCycleEndsLeapDaysAndTheLargestNumber) {
   struct Case {
     Date date;
     std::int32_t seqnum;
   };
-  // Both directions.
   const Case exact[] = {
       {{1, 1, 1}, 307},        {{1, 1, 1900}, 693902}, {{1, 1, 2000}, 730426},
       {{29, 2, 2000}, 730485}, {{1, 3, 2000}, 730486}, {{31, 12, 9999}, 3652365},
@@ -75,28 +137,31 @@ TEST(DaySequence, ListedDatesAndNumbers) {
     EXPECT_EQ(to_seqnum(c.date), c.seqnum) << c.seqnum;
     EXPECT_EQ(to_date(c.seqnum), c.date) << c.seqnum;
   }
-  // Days and months out of range count on linearly.
-  EXPECT_EQ(to_seqnum({0, 3, 2000}), 730485);
-  EXPECT_EQ(to_seqnum({1, 13, 1999}), 730426);
-  EXPECT_EQ(to_seqnum({32, 1, 2000}), to_seqnum({1, 2, 2000}));
-  EXPECT_EQ(to_seqnum({1, 0, 2000}), to_seqnum({1, 12, 1999}));
-  EXPECT_EQ(to_seqnum({1, -9, 2000}), to_seqnum({1, 3, 1999}));
-  // Days of year 0 convert one way only.
+  // Days of year 0 have numbers, but datesequence refuses their year.
   EXPECT_EQ(to_date(306), (Date{31, 12, 0}));
   EXPECT_EQ(to_date(1), (Date{1, 3, 0}));
   EXPECT_EQ(to_date(0), (Date{0, 3, 0}));
   EXPECT_EQ(ErrorLevel, 0);
 }
 
+TEST(DaySequence, DaysAndMonthsOutOfRangeCountOn) {
+  EXPECT_EQ(to_seqnum({0, 3, 2000}), 730485);
+  EXPECT_EQ(to_seqnum({1, 13, 1999}), 730426);
+  EXPECT_EQ(to_seqnum({32, 1, 2000}), to_seqnum({1, 2, 2000}));
+  EXPECT_EQ(to_seqnum({1, 0, 2000}), to_seqnum({1, 12, 1999}));
+  EXPECT_EQ(to_seqnum({1, -9, 2000}), to_seqnum({1, 3, 1999}));
+  EXPECT_EQ(ErrorLevel, 0);
+}
+
 TEST(DaySequence, RefusedInputsLeaveOutputsAndReportWhy) {
-  for (const std::int32_t year : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
+  for (const std::int32_t year : {0, -1, Lowest}) {
     std::int32_t seqnum = 4711;
     datesequence(1, 1, year, seqnum);
     EXPECT_EQ(seqnum, 4711);
     EXPECT_EQ(ErrorLevel, 1);
     EXPECT_EQ(error_message(), "Year .LE. BaseYear");
   }
-  for (const std::int32_t seqnum : {-1, std::numeric_limits<std::int32_t>::min()}) {
+  for (const std::int32_t seqnum : {-1, Lowest}) {
     Date date{7, 8, 9};
     sequencedate(date.day, date.month, date.year, seqnum);
     EXPECT_EQ(date, (Date{7, 8, 9}));
@@ -105,52 +170,109 @@ TEST(DaySequence, RefusedInputsLeaveOutputsAndReportWhy) {
   }
 }
 
-// The century walk exactly as the calendar is defined, for numbers beyond chrono's years.
-Date walk_centuries(std::int32_t seqnum) {
-  std::int64_t s = seqnum;
-  std::int64_t h = 0;
-  for (std::int64_t k = 1;; ++k) {
-    const std::int64_t length = (100 * k) % 400 == 0 ? 36525 : 36524;
-    if (s <= length) break;
-    s -= length;
-    h += 100;
-  }
-  const std::int64_t y = (s - 1 - s / 1461) / 365;
-  const std::int64_t d = s - 365 * y - y / 4;
-  const std::int64_t month = ((5 * d - 3) / 153 + 2) % 12 + 1;
-  return {static_cast<std::int32_t>(d - (153 * ((month + 9) % 12) + 2) / 5),
-          static_cast<std::int32_t>(month),
-          static_cast<std::int32_t>(h + y + 1 - (month + 9) / 12)};
-}
+// Every routine on every combination of the ends of the 32-bit range and the values around the
+// calendar's own limits: a refusal leaves the outputs (or hands back the saved result) and says
+// why; anything else gives the calendar's number, wrapped to 32 bits where it does not fit. Under
+// the sanitizers this also shows that no input overflows.
+TEST(DaySequence, ExtremeInputsAreRefusedOrGiveTheCalendarsResult) {
+  const std::int32_t extremes[] = {Lowest, Lowest + 1, -10, -9,  -1,  0,           1,
+                                   12,     13,         31,  306, 307, Highest - 1, Highest};
+  // Known saved results to start from, whatever ran before.
+  std::int32_t saved_days_in_month = daysinmonth(2, 2001);
+  bool saved_last_day = islastdayofmonth(28, 2, 2001);
+  std::int32_t saved_julianday_seqnum = juliandaytoseqnum(2000, 1);
+  ASSERT_EQ(saved_days_in_month, 28);
+  ASSERT_TRUE(saved_last_day);
+  ASSERT_EQ(saved_julianday_seqnum, 730426);
 
-TEST(DaySequence, WholeRangeAgreesWithTheCenturyWalkAndRoundTrips) {
-  std::mt19937 random(20261220);
-  std::uniform_int_distribution<std::int32_t> any(307, std::numeric_limits<std::int32_t>::max());
-  for (int i = 0; i < 20000; ++i) {
-    const std::int32_t seqnum = i < 3 ? std::numeric_limits<std::int32_t>::max() - i : any(random);
-    const Date date = to_date(seqnum);
-    ASSERT_EQ(date, walk_centuries(seqnum)) << seqnum;
-    ASSERT_EQ(to_seqnum(date), seqnum) << seqnum;
-  }
-}
-
-TEST(DaySequence, AnyThirtyTwoBitInputIsDefined) {
-  // Run under the sanitizers, this shows that no input overflows.
-  constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
-  const std::int32_t extremes[] = {lowest, lowest + 1, -10, -1, 0, 1, 12, 13, highest - 1, highest};
   for (const std::int32_t day : extremes) {
     for (const std::int32_t month : extremes) {
       for (const std::int32_t year : extremes) {
-        std::int32_t seqnum = 0;
+        SCOPED_TRACE(std::to_string(day) + "." + std::to_string(month) + "." +
+                     std::to_string(year));
+        const bool year_refused = year <= BaseYear;
+        // The month after December of the last 32-bit year has no year number of its own.
+        const bool length_refused = year_refused || (year == Highest && month >= 12);
+        // Below month -9 the numbers are not the calendar's, only defined.
+        const bool month_in_calendar = month >= -9;
+
+        clear_error_message();
+        std::int32_t seqnum = 4711;
         datesequence(day, month, year, seqnum);
-        (void)daysinmonth(month, year);
-        (void)islastdayofmonth(day, month, year);
-        (void)juliandaytoseqnum(year, day);
+        if (year_refused) {
+          ASSERT_EQ(ErrorLevel, 1);
+          ASSERT_EQ(error_message(), "Year .LE. BaseYear");
+          ASSERT_EQ(seqnum, 4711);
+        } else {
+          ASSERT_EQ(ErrorLevel, 0);
+          if (month_in_calendar) {
+            ASSERT_EQ(seqnum, expected_seqnum(day, month, year));
+          }
+        }
+
+        clear_error_message();
+        const std::int32_t length = daysinmonth(month, year);
+        if (length_refused) {
+          ASSERT_EQ(ErrorLevel, 1);
+          ASSERT_EQ(error_message(), "Year .LE. BaseYear");
+          ASSERT_EQ(length, saved_days_in_month);
+        } else {
+          ASSERT_EQ(ErrorLevel, 0);
+          if (month_in_calendar) {
+            ASSERT_EQ(length, expected_length(month, year));
+          }
+          saved_days_in_month = length;
+        }
+
+        const bool last_day = islastdayofmonth(day, month, year);
+        ASSERT_EQ(ErrorLevel, length_refused ? 1 : 0);
+        if (!length_refused) saved_last_day = day == length;
+        ASSERT_EQ(last_day, saved_last_day);
+
+        const std::int32_t julianday_seqnum = juliandaytoseqnum(year, day);
+        ASSERT_EQ(ErrorLevel, year_refused ? 1 : 0);
+        if (!year_refused) saved_julianday_seqnum = expected_seqnum(day, 1, year);
+        ASSERT_EQ(julianday_seqnum, saved_julianday_seqnum);
       }
-      std::int32_t julianday = 0;
-      std::int32_t year = 0;
-      seqnumtojulianday(day, julianday, year);
+    }
+  }
+
+  for (const std::int32_t seqnum : extremes) {
+    SCOPED_TRACE(seqnum);
+    const bool refused = seqnum < 0;
+    clear_error_message();
+    Date date{7, 8, 9};
+    sequencedate(date.day, date.month, date.year, seqnum);
+    EXPECT_EQ(ErrorLevel, refused ? 1 : 0);
+    if (refused) {
+      EXPECT_EQ(error_message(), "SequenceNumber <0 not allowed.");
+      EXPECT_EQ(date, (Date{7, 8, 9}));
+    } else {
+      EXPECT_EQ(date, (seqnum == 0 ? Date{0, 3, 0} : chrono_date(seqnum)));
+      if (date.year > BaseYear) {
+        EXPECT_EQ(to_seqnum(date), seqnum);
+      }
+    }
+
+    clear_error_message();
+    std::int32_t julianday = 77;
+    std::int32_t year = 1234;
+    seqnumtojulianday(seqnum, julianday, year);
+    if (refused) {
+      EXPECT_EQ(ErrorLevel, 1);
+      EXPECT_EQ(error_message(), "SequenceNumber <0 not allowed.");
+      EXPECT_EQ(year, 1234);
+      EXPECT_EQ(julianday, 77);
+    } else if (date.year <= BaseYear) {
+      // The year is written, the day of the year is not.
+      EXPECT_EQ(ErrorLevel, 1);
+      EXPECT_EQ(error_message(), "Year .LE. BaseYear");
+      EXPECT_EQ(year, 0);
+      EXPECT_EQ(julianday, 77);
+    } else {
+      EXPECT_EQ(ErrorLevel, 0);
+      EXPECT_EQ(year, date.year);
+      EXPECT_EQ(julianday, seqnum - chrono_seqnum(1, 1, date.year) + 1);
     }
   }
 }

@@ -82,8 +82,11 @@ TEST(PeriodCounts, ListedSpans) {
   }
 }
 
-// The oracle works on std::chrono days; sequence number 0 is 29 February of year 0.
+// The oracle works on std::chrono days; sequence number 0 is 29 February of year 0. Whole cycles
+// of 400 years (146097 days) take a number beyond chrono's years into its range.
 constexpr std::int64_t UnixEpochSeqnum = 719469;
+constexpr std::int64_t CycleDays = 146097;
+constexpr std::int64_t CycleYears = 400;
 constexpr std::size_t Years = 0, Months = 1, QuarterMonths = 2, Weeks = 3;
 using Keys = std::array<std::int64_t, 4>;
 
@@ -99,8 +102,11 @@ std::int64_t quarter_of(unsigned day, unsigned length) {
 // A number for the year, month, quarter-month and week (counted from `start`) of a day, such that
 // consecutive periods get consecutive numbers.
 Keys period_keys(std::int64_t seqnum, std::int64_t start) {
-  const chr::year_month_day date{chr::sys_days{chr::days{seqnum - UnixEpochSeqnum}}};
-  const std::int64_t year = int(date.year());
+  const std::int64_t days_from_epoch = seqnum - UnixEpochSeqnum;
+  const std::int64_t cycles =
+      days_from_epoch / CycleDays - (days_from_epoch % CycleDays < 0 ? 1 : 0);
+  const chr::year_month_day date{chr::sys_days{chr::days{days_from_epoch - CycleDays * cycles}}};
+  const std::int64_t year = int(date.year()) + CycleYears * cycles;
   const std::int64_t month = unsigned(date.month());
   const unsigned length = unsigned((date.year() / date.month() / chr::last).day());
   const std::int64_t from_start = seqnum - start;
@@ -155,6 +161,16 @@ bool fails_in_year_zero(std::size_t period, std::int32_t start, std::int32_t end
   return false;
 }
 
+// The saved results of the failing counts after a known successful call of each, whatever ran
+// before.
+std::array<std::int32_t, 3> known_saved_results() {
+  std::array<std::int32_t, 3> results{};
+  for (std::size_t k = Years; k <= QuarterMonths; ++k) {
+    results[k] = FailingCounts[k].count(seq(1, 1, 2000), seq(31, 12, 2000));
+  }
+  return results;
+}
+
 TEST(PeriodCounts, AgreeWithADayByDayWalkOverRandomSpans) {
   std::mt19937 random(20260307);
   const std::int32_t first_of_2100 = seq(1, 1, 2100);
@@ -165,11 +181,7 @@ TEST(PeriodCounts, AgreeWithADayByDayWalkOverRandomSpans) {
   std::uniform_int_distribution<std::int32_t> short_span(-400, 800);
   std::uniform_int_distribution<std::int32_t> long_span(800, 40 * 366);
 
-  // The saved results start from a known successful call, whatever ran before.
-  std::array<std::int32_t, 3> previous{};
-  for (std::size_t k = Years; k <= QuarterMonths; ++k) {
-    previous[k] = FailingCounts[k].count(seq(1, 1, 2000), seq(31, 12, 2000));
-  }
+  std::array<std::int32_t, 3> previous = known_saved_results();
   for (int n = 0; n < 3000; ++n) {
     std::int32_t start = 0;
     switch (n % 4) {
@@ -272,13 +284,37 @@ TEST(PeriodCounts, EndsOfTheThirtyTwoBitRange) {
     EXPECT_EQ(c.count(c.start, c.end), c.whole) << c.start << ".." << c.end;
     EXPECT_EQ(ErrorLevel, 0);
   }
-  // Under the sanitizers this shows that no pair of inputs overflows.
+  // Every pair of the values around the ends of the 32-bit range and of year 0: the negative
+  // numbers and the days of year 0 are refused with the latest successful result, every other
+  // pair gives the count of the oracle above (reversed spans and all). Under the sanitizers this
+  // also shows that no pair of inputs overflows.
   const std::int32_t extremes[] = {Lowest, Lowest + 1, -1,          0,           1,      306,
                                    307,    313,        Highest - 8, Highest - 1, Highest};
+  std::array<std::int32_t, 3> previous = known_saved_results();
   for (const std::int32_t start : extremes) {
     for (const std::int32_t end : extremes) {
-      for (const NamedCount& c : FailingCounts) (void)c.count(start, end);
-      (void)getnumweeks(start, end);
+      SCOPED_TRACE(std::to_string(start) + ".." + std::to_string(end));
+      const Keys expected = trimmed_period_difference(start, end);
+      EXPECT_EQ(getnumweeks(start, end), std::max<std::int64_t>(expected[Weeks], 0));
+      EXPECT_EQ(ErrorLevel, 0);
+      for (std::size_t k = Years; k <= QuarterMonths; ++k) {
+        SCOPED_TRACE(FailingCounts[k].name);
+        clear_error_message();
+        const std::int32_t result = FailingCounts[k].count(start, end);
+        if (start < 0 || end < 0) {
+          EXPECT_EQ(ErrorLevel, 1);
+          EXPECT_EQ(error_message(), "SequenceNumber <0 not allowed.");
+          EXPECT_EQ(result, previous[k]);
+        } else if (fails_in_year_zero(k, start, end)) {
+          EXPECT_EQ(ErrorLevel, 1);
+          EXPECT_EQ(error_message(), "Year .LE. BaseYear");
+          EXPECT_EQ(result, previous[k]);
+        } else {
+          EXPECT_EQ(ErrorLevel, 0);
+          EXPECT_EQ(result, expected[k]);
+          previous[k] = result;
+        }
+      }
     }
   }
 }

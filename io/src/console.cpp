@@ -81,7 +81,7 @@ void exit_with_report(std::string_view file, std::string_view reason) {
   line += ": ";
   line += reason;
   write_error_line(line);
-  std::exit(2);
+  std::exit(ReportExitStatus);
 }
 
 }  // namespace wenlo::io

@@ -211,7 +211,8 @@ Status append(UnitFile& file, const char* data, std::size_t size) {
 }
 
 // Makes more bytes available after `end`, keeping the unread ones; grows the buffer only for a
-// line that does not fit it. Returns false at the end of the file.
+// line that does not fit it. Returns Success when bytes were added, EndOfFile at the end of the
+// file (then and on every later call), or the system error of a failed read.
 Status refill(UnitFile& file) {
   if (file.at_end_of_file) return EndOfFile;
   if (file.begin > 0) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""A second, independent implementation of the lumping run, written from the rules alone with
-exact rational arithmetic, for comparing with the real program on random basins.
+"""An independent implementation of the lumping run in exact rational arithmetic, sharing no code
+with lump; random_basins.py compares the two on random basins.
 
     reference_lump.py DIRECTORY   ->  prints a JSON object {status, stdout, stderr, output}
 """

@@ -45,8 +45,9 @@ bool same_existing_file(std::string_view first, std::string_view second) {
                                      ignored);
 }
 
-// Step 8 of the copy: the source's bytes in blocks of 256 to the target. Returns false at the
-// first failed write; `read_status` is that of the read that delivered no byte.
+// Copies the source's bytes to the target in blocks of 256. Returns false at the first failed
+// write; `read_status` is that of the read that delivered no byte, so
+// that the caller can tell the end of the file from a failed read.
 bool copy_bytes(std::int32_t source, std::int32_t target, io::Status& read_status) {
   std::array<unsigned char, CopyBufferBytes> buffer{};
   std::size_t count = 0;

@@ -26,7 +26,11 @@ void clear_progress();
 // first, so that the line is not glued to it; elsewhere the bytes are exactly the line's.
 void write_error_line(std::string_view text);
 
-// Writes "<program>: <file>: <reason>" to standard error and ends the process with status 2.
+// The exit status with which a report of the I/O layer ends the process.
+inline constexpr int ReportExitStatus = 2;
+
+// Writes "<program>: <file>: <reason>" to standard error and ends the process with
+// ReportExitStatus.
 [[noreturn]] void exit_with_report(std::string_view file, std::string_view reason);
 
 }  // namespace wenlo::io
