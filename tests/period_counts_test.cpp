@@ -171,6 +171,28 @@ std::array<std::int32_t, 3> known_saved_results() {
   return results;
 }
 
+// One failing count's call over a span: refused, with its message and its latest successful
+// result, where the span has a negative number or must fail in year 0; otherwise the expected
+// count, which becomes the latest result.
+void expect_failing_count(std::size_t k, std::int32_t start, std::int32_t end,
+                          std::int64_t expected, std::array<std::int32_t, 3>& previous) {
+  SCOPED_TRACE(FailingCounts[k].name);
+  clear_error_message();
+  const std::int32_t result = FailingCounts[k].count(start, end);
+  const char* const refusal = start < 0 || end < 0                ? "SequenceNumber <0 not allowed."
+                              : fails_in_year_zero(k, start, end) ? "Year .LE. BaseYear"
+                                                                  : nullptr;
+  if (refusal != nullptr) {
+    EXPECT_EQ(ErrorLevel, 1);
+    EXPECT_EQ(error_message(), refusal);
+    EXPECT_EQ(result, previous[k]);
+  } else {
+    EXPECT_EQ(ErrorLevel, 0);
+    EXPECT_EQ(result, expected);
+    previous[k] = result;
+  }
+}
+
 TEST(PeriodCounts, AgreeWithADayByDayWalkOverRandomSpans) {
   std::mt19937 random(20260307);
   const std::int32_t first_of_2100 = seq(1, 1, 2100);
@@ -205,20 +227,9 @@ TEST(PeriodCounts, AgreeWithADayByDayWalkOverRandomSpans) {
     EXPECT_EQ(getnumweeks(start, end), walked[Weeks]);
     EXPECT_EQ(ErrorLevel, 0);
     for (std::size_t k = Years; k <= QuarterMonths; ++k) {
-      SCOPED_TRACE(FailingCounts[k].name);
       // The two oracles agree wherever a whole period fits.
-      ASSERT_EQ(std::max<std::int64_t>(expected[k], 0), walked[k]);
-      clear_error_message();
-      const std::int32_t result = FailingCounts[k].count(start, end);
-      if (fails_in_year_zero(k, start, end)) {
-        EXPECT_EQ(ErrorLevel, 1);
-        EXPECT_EQ(error_message(), "Year .LE. BaseYear");
-        EXPECT_EQ(result, previous[k]);
-      } else {
-        EXPECT_EQ(ErrorLevel, 0);
-        EXPECT_EQ(result, expected[k]);
-        previous[k] = result;
-      }
+      ASSERT_EQ(std::max<std::int64_t>(expected[k], 0), walked[k]) << FailingCounts[k].name;
+      expect_failing_count(k, start, end, expected[k], previous);
     }
   }
 }
@@ -298,22 +309,7 @@ TEST(PeriodCounts, EndsOfTheThirtyTwoBitRange) {
       EXPECT_EQ(getnumweeks(start, end), std::max<std::int64_t>(expected[Weeks], 0));
       EXPECT_EQ(ErrorLevel, 0);
       for (std::size_t k = Years; k <= QuarterMonths; ++k) {
-        SCOPED_TRACE(FailingCounts[k].name);
-        clear_error_message();
-        const std::int32_t result = FailingCounts[k].count(start, end);
-        if (start < 0 || end < 0) {
-          EXPECT_EQ(ErrorLevel, 1);
-          EXPECT_EQ(error_message(), "SequenceNumber <0 not allowed.");
-          EXPECT_EQ(result, previous[k]);
-        } else if (fails_in_year_zero(k, start, end)) {
-          EXPECT_EQ(ErrorLevel, 1);
-          EXPECT_EQ(error_message(), "Year .LE. BaseYear");
-          EXPECT_EQ(result, previous[k]);
-        } else {
-          EXPECT_EQ(ErrorLevel, 0);
-          EXPECT_EQ(result, expected[k]);
-          previous[k] = result;
-        }
+        expect_failing_count(k, start, end, expected[k], previous);
       }
     }
   }

@@ -209,6 +209,10 @@ TEST_P(EveryReadPath, DatesOfRandomBytesAgreeWithTheExactReading) {
 // from the same line.
 TEST_P(EveryReadPath, RecordsThroughALineReaderAgreeWithReadLine) {
   constexpr std::int32_t Unit = 43;
+  // A failed assertion returns at once; the unit must not stay open for the next path's run.
+  struct ClosedAtTheEnd {
+    ~ClosedAtTheEnd() { io::close(Unit); }
+  } closed_at_the_end;
   testing_support::TemporaryDirectory dir;
   std::mt19937_64 random(19);
   std::uniform_int_distribution<int> pick(0, 999);

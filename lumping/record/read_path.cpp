@@ -22,11 +22,6 @@ unsigned read_six_values_scalar(const char* text, float* values) noexcept {
   return failed;
 }
 
-// Every value left to the other paths, as on a processor whose bytes are not little-endian.
-unsigned read_six_values_none(const char*, float*) noexcept {
-  return (1u << Layout.value_count) - 1;
-}
-
 struct Supported {
   std::array<ReadPath, 4> paths{};
   std::size_t count = 0;
@@ -53,9 +48,9 @@ const Supported& supported() {
 detail::ActivePath active_path(ReadPath path) {
   switch (path) {
     case ReadPath::Exact:
-      return {false, read_six_values_none};
-    case ReadPath::Scalar:
-      return {true, LittleEndian ? read_six_values_scalar : read_six_values_none};
+      return {false, nullptr};
+    case ReadPath::Scalar:  // only where bytes are little-endian (find_supported)
+      return {true, read_six_values_scalar};
     case ReadPath::Sse41:
 #ifdef LUMPING_RECORD_X86_KERNELS
       return {true, sse41::read_six_values};
@@ -69,7 +64,7 @@ detail::ActivePath active_path(ReadPath path) {
       break;
 #endif
   }
-  return {false, read_six_values_none};
+  return {false, nullptr};
 }
 
 ReadPath current = supported().paths[supported().count - 1];

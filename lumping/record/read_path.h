@@ -32,7 +32,8 @@ bool use_read_path(ReadPath path);
 
 namespace detail {
 // What the record's readers and writer ask on every record: whether the shortcuts are taken,
-// and the kernel for a record's six values (none on the exact path).
+// and with them the kernel for a record's six values (none on the exact path, which never calls
+// it).
 using SixValuesKernel = unsigned (*)(const char* text, float* values) noexcept;
 struct ActivePath {
   bool shortcuts;
