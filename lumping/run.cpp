@@ -48,14 +48,14 @@ struct RunState {
 class RecordSequence {
  public:
   void set(const record::RecordDate& date, std::int32_t& seqnum) {
-    if (reuse_ && has_offset_ && date.month == month_ && date.year == year_) {
+    if (has_offset_ && date.month == month_ && date.year == year_) {
       errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
       seqnum = static_cast<std::int32_t>(std::int64_t{date.day} + offset_);
       return;
     }
     wenloutil::datesequence(date.day, date.month, date.year, seqnum);
     if (date.year <= wenloutil::BaseYear) return;  // seqnum stays as it was
-    has_offset_ = true;
+    has_offset_ = reuse_;
     month_ = date.month;
     year_ = date.year;
     offset_ = std::int64_t{seqnum} - date.day;
