@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "io/console.h"
-
 namespace lumping {
 
 inline constexpr std::int32_t MaxSubbasins = 22;
@@ -25,11 +23,10 @@ inline constexpr std::string_view StopTotalAreaZero = "Total area of the lumped 
 inline constexpr std::string_view StopNoFirstRecord = "No valid first daily record in ";
 inline constexpr std::string_view StopBeforeStartDate = "Record before the start date in ";
 
-// Exit statuses: a normal end, a stop text, and a report of the I/O layer (which ends the process
-// itself).
+// Exit statuses: a normal end and a stop text. A report of the I/O layer ends the process itself,
+// with wenlo::io::ReportExitStatus.
 inline constexpr int ExitNormal = 0;
 inline constexpr int ExitStopped = 1;
-inline constexpr int ExitInputOutputFailure = wenlo::io::ReportExitStatus;
 
 // Runs the whole lumping in the current directory and returns the exit status.
 int run_lumping();
