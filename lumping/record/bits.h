@@ -17,7 +17,7 @@ inline std::uint64_t load_eight(const char* bytes) noexcept {
 
 // The byte in each of the eight bytes of a word.
 constexpr std::uint64_t repeated(std::uint8_t byte) noexcept {
-  return 0x0101010101010101 * byte;
+  return std::uint64_t{0x0101010101010101} * byte;
 }
 
 // Whether every byte is '0' to '9'. The lowest byte that is not a digit gets no carry or borrow
