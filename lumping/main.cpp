@@ -12,6 +12,11 @@ int main(int argc, char** argv) {
   // output is removed and the older OUTPUTDM.SUP stays; by default the signal would kill us.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+#ifdef SIGPIPE
+  // The progress line is only for the eye: a standard output that nobody reads any more (`lump |
+  // true`, a logger that died) must not end the run; its writes fail quietly instead.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   wenlo::io::set_program_name("lump");
   // A program started with an empty argument vector has not even its own name in it.
   const std::span<const char* const> arguments =

@@ -1,11 +1,14 @@
 #include "run.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "errorprocess/errorprocess.h"
 #include "formats.h"
 #include "io/console.h"
+#include "record/writer.h"
 #include "wenloutil/calendar.h"
 
 #include "record/platform.h"
@@ -76,14 +79,36 @@ void check_read_status(io::Status status) {
   if (status > 0) io::exit_with_unit_report(RunUnit, status);
 }
 
+// Opens a sub-basin's file on the run's unit. Only a name with no directory entry at all is an
+// absent sub-basin (false); a file that is there but cannot be opened, or is not a regular file,
+// ends the run with the I/O layer's report rather than leaving the sub-basin out unseen.
+bool open_subbasin_file(const FileName& name) {
+  const io::Status status = io::open_existing(RunUnit, name.view(), io::FileAccess::TextRecords);
+  if (status == io::Success) return true;
+  if (status == ENOENT && !io::entry_exists(name.view())) return false;
+  io::exit_with_report(name.view(), "cannot open: " + io::status_text(status));
+}
+
+// A date as ISO 8601 text, for the stop texts that name a day.
+std::string iso_date(std::int32_t seqnum) {
+  std::int32_t day = 0;
+  std::int32_t month = 0;
+  std::int32_t year = 0;
+  wenloutil::sequencedate(day, month, year, seqnum);
+  std::array<char, 32> text{};
+  const int length =
+      std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", static_cast<int>(year),
+                    static_cast<int>(month), static_cast<int>(day));
+  return {text.data(), static_cast<std::size_t>(length)};
+}
+
 StopText area_pass() {
   for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
     const FileName name = subbasin_file_name(ParameterPrefix, subbasin);
-    if (io::open_existing(RunUnit, name.view(), io::FileAccess::TextRecords) != io::Success) {
-      continue;
-    }
+    if (!open_subbasin_file(name)) continue;
     float area = 0.0f;
     const io::Status status = read_area(RunUnit, area);
+    check_read_status(status);
     io::close(RunUnit);
     if (status != io::Success) return StopText(StopCouldNotReadArea);
     state.subbasin_area[static_cast<std::size_t>(subbasin - 1)] = area;
@@ -115,7 +140,7 @@ StopText reference_pass() {
   FileName name;
   for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
     name = subbasin_file_name(DailyPrefix, subbasin);
-    if (io::open_existing(RunUnit, name.view(), io::FileAccess::TextRecords) == io::Success) {
+    if (open_subbasin_file(name)) {
       state.reference_subbasin = subbasin;
       break;
     }
@@ -195,9 +220,7 @@ StopText lumping_pass() {
     reading.copy(progress.data(), reading.size());
     name.view().copy(progress.data() + reading.size(), name.length);
     io::show_progress({progress.data(), reading.size() + name.length});
-    if (io::open_existing(RunUnit, name.view(), io::FileAccess::TextRecords) != io::Success) {
-      continue;
-    }
+    if (!open_subbasin_file(name)) continue;
     StopText stop = lump_daily_file(subbasin, name);
     io::close(RunUnit);
     if (!stop.empty()) return stop;
@@ -205,11 +228,39 @@ StopText lumping_pass() {
   return {};
 }
 
-// Checks that the writing pass can complete before anything is written.
+// The lumped values of day index k: each sum times 1 / TotalArea, rounded once to single
+// precision.
+void lumped_values(std::int64_t k, double reciprocal, record::DailyRecord& daily) {
+  for (std::size_t column = 0; column < ValueCount; ++column) {
+    daily.values[column] = static_cast<float>(
+        static_cast<double>(state.weighted_sum[static_cast<std::size_t>(k - 1)][column]) *
+        reciprocal);
+  }
+}
+
+// Checks that the writing pass can complete, and that what it writes reads back, before anything
+// is written: every date fits the year's four columns, every value is a number whose written
+// form lies within the single-precision range.
 StopText check_before_writing() {
   if (state.total_area == 0.0) return StopText(StopTotalAreaZero);
-  if (std::int64_t{state.end_seq} - state.start_seq + 1 > MaxDays) {
-    return StopText(StopArrayDimension);
+  const std::int64_t days = std::int64_t{state.end_seq} - state.start_seq + 1;
+  if (days > MaxDays) return StopText(StopArrayDimension);
+  if (days <= 0) return {};
+  std::int32_t day = 0;
+  std::int32_t month = 0;
+  std::int32_t year = 0;
+  wenloutil::sequencedate(day, month, year, state.end_seq);
+  if (year > record::LastWrittenYear) return StopText(StopBeyondLastYear) + iso_date(state.end_seq);
+  const double reciprocal = 1.0 / state.total_area;
+  record::DailyRecord daily;
+  for (std::int64_t k = 1; k <= days; ++k) {
+    lumped_values(k, reciprocal, daily);
+    for (const float value : daily.values) {
+      if (!record::value_reads_back(value)) {
+        return StopText(StopValueOutOfRange) +
+               iso_date(static_cast<std::int32_t>(state.start_seq + k - 1));
+      }
+    }
   }
   return {};
 }
@@ -227,11 +278,7 @@ void writing_pass() {
     for (std::int64_t k = 1; k <= days; ++k) {
       const auto seqnum = static_cast<std::int32_t>(state.start_seq + k - 1);
       wenloutil::sequencedate(daily.date.day, daily.date.month, daily.date.year, seqnum);
-      for (std::size_t column = 0; column < ValueCount; ++column) {
-        daily.values[column] = static_cast<float>(
-            static_cast<double>(state.weighted_sum[static_cast<std::size_t>(k - 1)][column]) *
-            reciprocal);
-      }
+      lumped_values(k, reciprocal, daily);
       record::format_daily_record(daily, line);
       io::write_line_or_exit(RunUnit, {line.data(), line.size()});
     }
@@ -243,8 +290,14 @@ void writing_pass() {
 }  // namespace
 
 int run_lumping() {
+  // Every run starts afresh, so that one process can lump several basins one after another.
   state.subbasin_area.fill(MissingArea);
   for (auto& day : state.weighted_sum) day.fill(0.0f);
+  state.total_area = 0.0;
+  state.start_seq = 0;
+  state.end_seq = 0;
+  state.reference_subbasin = 0;
+  state.seqnum = 0;
   StopText stop = area_pass();
   if (stop.empty()) stop = reference_pass();
   if (stop.empty()) stop = lumping_pass();

@@ -22,6 +22,11 @@ inline constexpr std::string_view StopTotalAreaZero = "Total area of the lumped 
 // Followed by the daily file's name.
 inline constexpr std::string_view StopNoFirstRecord = "No valid first daily record in ";
 inline constexpr std::string_view StopBeforeStartDate = "Record before the start date in ";
+// Followed by the day in ISO 8601: the lumped file could not be read back otherwise.
+inline constexpr std::string_view StopBeyondLastYear =
+    "Common date range runs beyond year 9999, to ";
+inline constexpr std::string_view StopValueOutOfRange =
+    "Lumped value beyond the single-precision range on ";
 
 // Exit statuses: a normal end and a stop text. A report of the I/O layer ends the process itself,
 // with wenlo::io::ReportExitStatus.

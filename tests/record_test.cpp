@@ -360,6 +360,28 @@ TEST(ModelFormWriter, AgreesWithTheExactWriting) {
   EXPECT_GT(taken, 300000);
 }
 
+// The writer's test of what reads back, against the exact writer and reader themselves: around
+// the least value written as 0.3403E+39, at the top of the float range, and at the infinities.
+TEST(ModelFormWriter, ValuesThatReadBackAreThoseTheReaderTakesBack) {
+  std::vector<float> values = {std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f};
+  float value = 3.4025e38f;
+  for (int step = 0; step < 40; ++step) value = std::nextafter(value, 0.0f);
+  for (int step = 0; step < 80; ++step, value = std::nextafter(value, std::numeric_limits<float>::infinity())) {
+    values.push_back(value);
+  }
+  for (const float v : values) {
+    for (const float signed_value : {v, -v}) {
+      std::string field(Layout.value_width, '?');
+      io::format_exponent_field(signed_value, Layout.significant_digits, field);
+      float back = 0.0f;
+      EXPECT_EQ(record::value_reads_back(signed_value), read_value_exactly(field, back))
+          << std::hexfloat << signed_value << " written as " << field;
+    }
+  }
+}
+
 // Dates read one after another through a memo of the last month and year, as a pass reads them:
 // most lines keep the columns 3-8 of a line before and get day columns of random bytes, so that
 // the memo's shortcut is taken for days that read and days that do not.

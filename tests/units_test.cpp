@@ -2,11 +2,16 @@
 // replacing files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "io/units.h"
 #include "support/test_support.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 namespace io = wenlo::io;
@@ -112,6 +117,47 @@ TEST(Units, ByteStreamsCopyEveryByte) {
   EXPECT_EQ(io::close(Unit), io::Success);
   EXPECT_EQ(io::close(Unit + 1), io::Success);
   EXPECT_TRUE(dir.read("out.bin") == content);
+}
+
+// A line up to the cap is read; one beyond it is refused with its own status, as is every read
+// after it, rather than the buffer grown without end.
+TEST(Units, ALineBeyondTheCapIsRefused) {
+  TemporaryDirectory dir;
+  const std::string longest(io::MaxLineBytes - 1, 'x');  // with its LF it fills the cap
+  dir.write("lines.txt", "first\n" + longest + "\n" + longest + "y\nlast\n");
+  ASSERT_EQ(io::open_existing(Unit, (dir / "lines.txt").string(), io::FileAccess::TextRecords),
+            io::Success);
+  std::string_view line;
+  ASSERT_EQ(io::read_line(Unit, line), io::Success);
+  EXPECT_EQ(line, "first");
+  ASSERT_EQ(io::read_line(Unit, line), io::Success);
+  EXPECT_EQ(line.size(), longest.size());
+  EXPECT_EQ(io::read_line(Unit, line), io::LineTooLong);
+  EXPECT_EQ(io::read_line(Unit, line), io::LineTooLong);
+  EXPECT_EQ(io::status_text(io::LineTooLong), "a line longer than 1048576 bytes");
+  io::close(Unit);
+}
+
+// Only regular files are opened, and nothing blocks: a FIFO without a writer would hold the
+// open up for ever, a device such as /dev/zero would feed bytes without end.
+TEST(Units, OnlyRegularFilesAreOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no FIFOs here";
+#else
+  TemporaryDirectory dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  EXPECT_EQ(io::open_existing(Unit, (dir / "fifo").string(), io::FileAccess::TextRecords),
+            io::NotRegularFile);
+  EXPECT_EQ(io::open_existing(Unit, "/dev/zero", io::FileAccess::ByteStream), io::NotRegularFile);
+  EXPECT_FALSE(io::unit_in_use(Unit));
+  EXPECT_EQ(io::status_text(io::NotRegularFile), "not a regular file");
+  // A dangling link is an entry of its own, though nothing can be opened through it.
+  std::filesystem::create_symlink("nowhere", dir / "link");
+  EXPECT_EQ(io::open_existing(Unit, (dir / "link").string(), io::FileAccess::TextRecords), ENOENT);
+  EXPECT_TRUE(io::entry_exists((dir / "link").string()));
+  EXPECT_TRUE(io::entry_exists((dir / "fifo").string()));
+  EXPECT_FALSE(io::entry_exists((dir / "missing").string()));
+#endif
 }
 
 TEST(Units, UnitsAndNamesThatAreRefused) {

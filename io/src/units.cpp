@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <vector>
 
 #include "io/console.h"
@@ -18,6 +22,8 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -65,8 +71,36 @@ bool is_directory(const char* name) {
   struct _stat64 info {};
   return _stat64(name, &info) == 0 && (info.st_mode & _S_IFDIR) != 0;
 }
+bool entry_there(const char* name) {
+  return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+}
+// Opens an existing file to read; Windows has no FIFOs among the files a name opens, but a
+// device name (CON, NUL) opens as a character device.
+Status open_regular(const char* name, int& descriptor) {
+  descriptor = _open(name, ReadFlags);
+  if (descriptor < 0) return errno > 0 ? errno : EIO;
+  struct _stat64 info {};
+  if (_fstat64(descriptor, &info) != 0 || (info.st_mode & _S_IFREG) == 0) {
+    _close(descriptor);
+    descriptor = -1;
+    return (info.st_mode & _S_IFDIR) != 0 ? EISDIR : NotRegularFile;
+  }
+  return Success;
+}
 long process_id() {
   return _getpid();
+}
+bool process_is_gone(long id) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  const bool gone = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return gone;
+}
+// Windows keeps a file that is open from being removed, so a temporary still written is safe.
+void lock_for_writing(int) {}
+bool remove_if_unlocked(const char* name) {
+  return _unlink(name) == 0;
 }
 constexpr std::string_view LineEnd = "\r\n";
 #else
@@ -101,8 +135,56 @@ bool is_directory(const char* name) {
   struct stat info {};
   return ::stat(name, &info) == 0 && S_ISDIR(info.st_mode);
 }
+bool entry_there(const char* name) {
+  struct stat info {};
+  return ::lstat(name, &info) == 0;
+}
+// Opens without blocking, so that a FIFO cannot hold the open up, and keeps only a regular file;
+// its reads then block as usual.
+Status open_regular(const char* name, int& descriptor) {
+  descriptor = ::open(name, ReadFlags | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0) return errno > 0 ? errno : EIO;
+  struct stat info {};
+  Status status = Success;
+  if (::fstat(descriptor, &info) != 0) {
+    status = errno > 0 ? errno : EIO;
+  } else if (S_ISDIR(info.st_mode)) {
+    status = EISDIR;
+  } else if (!S_ISREG(info.st_mode)) {
+    status = NotRegularFile;
+  } else if (const int flags = ::fcntl(descriptor, F_GETFL);
+             flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    status = errno > 0 ? errno : EIO;
+  }
+  if (status != Success) {
+    ::close(descriptor);
+    descriptor = -1;
+  }
+  return status;
+}
 long process_id() {
   return static_cast<long>(::getpid());
+}
+bool process_is_gone(long id) {
+  return id > 0 && ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
+}
+// A replacing write holds a lock on its temporary for as long as it writes, so that a run that
+// looks for temporaries left behind can tell a live one from a dead one even where the process
+// ids of the two runs do not say it (another machine on a shared disk, another pid namespace).
+void lock_for_writing(int descriptor) {
+  ::flock(descriptor, LOCK_EX | LOCK_NB);
+}
+bool remove_if_unlocked(const char* name) {
+  const int descriptor = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) return false;
+  struct stat info {};
+  bool removed = false;
+  if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+      ::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+    removed = ::unlink(name) == 0;
+  }
+  ::close(descriptor);
+  return removed;
 }
 constexpr std::string_view LineEnd = "\n";
 #endif
@@ -211,8 +293,9 @@ Status append(UnitFile& file, const char* data, std::size_t size) {
 }
 
 // Makes more bytes available after `end`, keeping the unread ones; grows the buffer only for a
-// line that does not fit it. Returns Success when bytes were added, EndOfFile at the end of the
-// file (then and on every later call), or the system error of a failed read.
+// line that does not fit it, up to MaxLineBytes. Returns Success when bytes were added, EndOfFile
+// at the end of the file (then and on every later call), LineTooLong, or the system error of a
+// failed read.
 Status refill(UnitFile& file) {
   if (file.at_end_of_file) return EndOfFile;
   if (file.begin > 0) {
@@ -220,7 +303,15 @@ Status refill(UnitFile& file) {
     file.end -= file.begin;
     file.begin = 0;
   }
-  if (file.end == file.buffer.size()) file.buffer.resize(file.buffer.size() * 2);
+  if (file.end == file.buffer.size()) {
+    // The unread bytes fill the buffer: one line does not fit it.
+    if (file.buffer.size() >= MaxLineBytes) return LineTooLong;
+    try {
+      file.buffer.resize(std::min(file.buffer.size() * 2, MaxLineBytes));
+    } catch (const std::bad_alloc&) {
+      return ENOMEM;
+    }
+  }
   for (;;) {
     const long count =
         system_read(file.descriptor, file.buffer.data() + file.end, file.buffer.size() - file.end);
@@ -236,28 +327,88 @@ Status refill(UnitFile& file) {
   }
 }
 
+// A temporary that a close could not remove, with the reason, for the report that follows; empty
+// when there is none.
+std::string left_temporary;
+
+void note_left_temporary(const std::string& temporary) {
+  left_temporary = temporary + " could not be removed: " + status_text(last_error());
+}
+
+// The report's reason, and the temporary that is left, if one is.
+std::string with_left_temporary(std::string reason) {
+  if (!left_temporary.empty()) reason += "; the temporary file " + left_temporary;
+  left_temporary.clear();
+  return reason;
+}
+
 [[noreturn]] void exit_for_unit(std::int32_t unit, std::string_view what, Status status) {
   UnitFile* file = find(unit);
   std::string name = file != nullptr ? file->name : std::string("unit ") + std::to_string(unit);
   std::string reason(what);
   if (status == EndOfFile && file != nullptr && !file->writing) {
     reason = "unexpected end of file before line " + std::to_string(file->lines_read + 1);
+  } else if (status == LineTooLong && file != nullptr && !file->writing) {
+    if (!reason.empty()) reason += ": ";
+    reason += "line " + std::to_string(file->lines_read + 1) + " is longer than " +
+              std::to_string(MaxLineBytes) + " bytes";
   } else {
     if (!reason.empty()) reason += ": ";
     reason += status_text(status);
   }
   if (file != nullptr) close(unit, file->temporary.empty() ? CloseMode::Keep : CloseMode::Delete);
-  exit_with_report(name, reason);
+  exit_with_report(name, with_left_temporary(reason));
 }
 
 [[noreturn]] void exit_for_name(std::string_view name, std::string_view what, Status status) {
-  exit_with_report(name, std::string(what) + ": " + status_text(status));
+  exit_with_report(name, with_left_temporary(std::string(what) + ": " + status_text(status)));
+}
+
+// The temporaries of `name` that a process no longer running left behind: `name`.<id>.tmp or
+// `name`.<id>.<n>.tmp, a regular file, its process gone, and no lock on it.
+void remove_left_temporaries(std::string_view name) {
+  namespace fs = std::filesystem;
+  const fs::path target(name);
+  const std::string prefix = target.filename().string() + ".";
+  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::error_code error;
+  for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string entry_name = entry->path().filename().string();
+    if (entry_name.size() <= prefix.size() + 4 ||
+        entry_name.compare(0, prefix.size(), prefix) != 0 || !entry_name.ends_with(".tmp")) {
+      continue;
+    }
+    // <id> or <id>.<n>, digits only.
+    const std::string_view middle =
+        std::string_view(entry_name).substr(prefix.size(), entry_name.size() - prefix.size() - 4);
+    long id = 0;
+    const auto [after_id, id_error] =
+        std::from_chars(middle.data(), middle.data() + middle.size(), id);
+    if (id_error != std::errc{} || after_id == middle.data()) continue;
+    const std::string_view rest(after_id,
+                                static_cast<std::size_t>(middle.data() + middle.size() - after_id));
+    if (!rest.empty() && (rest.size() < 2 || rest[0] != '.' ||
+                          rest.find_first_not_of("0123456789", 1) != std::string_view::npos)) {
+      continue;
+    }
+    if (id == process_id() || !process_is_gone(id)) continue;
+    std::error_code status_error;
+    if (!fs::is_regular_file(fs::symlink_status(entry->path(), status_error))) continue;
+    remove_if_unlocked(entry->path().string().c_str());
+  }
 }
 
 }  // namespace
 
 bool unit_in_use(std::int32_t unit) {
   return find(unit) != nullptr;
+}
+
+bool entry_exists(std::string_view name) {
+  if (!usable_name(name)) return false;
+  const std::string path(name);
+  return entry_there(path.c_str());
 }
 
 bool file_exists(std::string_view name) {
@@ -279,6 +430,10 @@ std::string status_text(Status status) {
       return "end of file";
     case BadRecord:
       return "unreadable record";
+    case NotRegularFile:
+      return "not a regular file";
+    case LineTooLong:
+      return "a line longer than " + std::to_string(MaxLineBytes) + " bytes";
     default:
       return std::strerror(status);
   }
@@ -288,9 +443,10 @@ Status open_existing(std::int32_t unit, std::string_view name, FileAccess /*acce
   if (const Status free = check_unit_free(unit); free != Success) return free;
   if (!usable_name(name)) return ENOENT;
   const std::string path(name);
-  if (is_directory(path.c_str())) return EISDIR;
-  const int descriptor = system_open(path.c_str(), ReadFlags);
-  if (descriptor < 0) return last_error();
+  int descriptor = -1;
+  if (const Status opened = open_regular(path.c_str(), descriptor); opened != Success) {
+    return opened;
+  }
   return attach(unit, descriptor, name, false);
 }
 
@@ -306,6 +462,7 @@ Status open_new(std::int32_t unit, std::string_view name, FileAccess /*access*/)
 Status open_replacing(std::int32_t unit, std::string_view name) {
   if (const Status free = check_unit_free(unit); free != Success) return free;
   if (!usable_name(name)) return EINVAL;
+  remove_left_temporaries(name);
   // The temporary sits beside the file, so that the final rename stays within one file system.
   const std::string stem = std::string(name) + "." + std::to_string(process_id());
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -313,7 +470,10 @@ Status open_replacing(std::int32_t unit, std::string_view name) {
     if (attempt > 0) temporary.append(".").append(std::to_string(attempt));
     temporary.append(".tmp");
     const int descriptor = system_open(temporary.c_str(), CreateFlags);
-    if (descriptor >= 0) return attach(unit, descriptor, name, true, std::move(temporary));
+    if (descriptor >= 0) {
+      lock_for_writing(descriptor);
+      return attach(unit, descriptor, name, true, std::move(temporary));
+    }
     if (errno != EEXIST) return last_error();
   }
   return EEXIST;
@@ -337,7 +497,10 @@ Status close(std::int32_t unit, CloseMode mode) {
         system_replace(file->temporary.c_str(), file->name.c_str()) != 0) {
       status = last_error();
     }
-    if (mode == CloseMode::Delete || status != Success) system_remove(file->temporary.c_str());
+    if ((mode == CloseMode::Delete || status != Success) &&
+        system_remove(file->temporary.c_str()) != 0) {
+      note_left_temporary(file->temporary);
+    }
   } else if (mode == CloseMode::Delete && system_remove(file->name.c_str()) != 0 &&
              status == Success) {
     status = last_error();
@@ -479,7 +642,8 @@ void write_line_or_exit(std::int32_t unit, std::string_view line) {
 }
 
 void exit_with_unit_report(std::int32_t unit, Status status) {
-  exit_for_unit(unit, "", status);
+  const UnitFile* file = find(unit);
+  exit_for_unit(unit, file != nullptr && file->writing ? "cannot write" : "cannot read", status);
 }
 
 }  // namespace wenlo::io

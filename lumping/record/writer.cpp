@@ -98,6 +98,12 @@ inline bool write_in_model_form(float value, char* out) noexcept {
 
 }  // namespace
 
+bool value_reads_back(float value) noexcept {
+  // 3.4025e38f is the float just below 3.4025e38, the half between 0.3402E+39 and 0.3403E+39, so
+  // it is the largest written as 0.3402E+39. False for NaN and the infinities too.
+  return std::fabs(value) <= 3.4025e38f;
+}
+
 bool write_model_form(float value, char* out) noexcept {
   return write_in_model_form(value, out);
 }

@@ -9,8 +9,12 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <thread>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fstream>
@@ -171,6 +175,38 @@ class Handle {
   HANDLE handle_;
 };
 
+// Sets variables in this process's environment for the life of the object, for a program started
+// meanwhile to inherit, and puts the earlier values back afterwards.
+class EnvironmentOverride {
+ public:
+  explicit EnvironmentOverride(const std::vector<std::pair<std::string, std::string>>& variables) {
+    for (const auto& [name, value] : variables) {
+      const std::wstring wide_name = widened(name);
+      saved_.emplace_back(wide_name, current_value(wide_name));
+      ::SetEnvironmentVariableW(wide_name.c_str(), widened(value).c_str());
+    }
+  }
+  ~EnvironmentOverride() {
+    for (auto entry = saved_.rbegin(); entry != saved_.rend(); ++entry) {
+      ::SetEnvironmentVariableW(entry->first.c_str(),
+                                entry->second ? entry->second->c_str() : nullptr);
+    }
+  }
+  EnvironmentOverride(const EnvironmentOverride&) = delete;
+  EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+ private:
+  static std::optional<std::wstring> current_value(const std::wstring& name) {
+    const DWORD size = ::GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::wstring value(size, L'\0');
+    value.resize(::GetEnvironmentVariableW(name.c_str(), value.data(), size));
+    return value;
+  }
+
+  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved_;
+};
+
 HANDLE inheritable_file(const wchar_t* name, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return ::CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
@@ -191,7 +227,9 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
   for (const std::string& argument : arguments) append_quoted(command_line, widened(argument));
 
   DWORD exit_code = 0;
+  bool timed_out = false;
   {
+    const EnvironmentOverride environment(options.environment);
     // Our copies of the standard handles must be closed before the files are read and removed.
     const Handle input(inheritable_file(L"NUL", GENERIC_READ, OPEN_EXISTING));
     const Handle output(inheritable_file(paths.output.c_str(), GENERIC_WRITE, CREATE_ALWAYS));
@@ -212,14 +250,22 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     }
     const Handle process_handle(process.hProcess);
     const Handle thread_handle(process.hThread);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
+    const DWORD limit =
+        options.time_limit ? static_cast<DWORD>(options.time_limit->count()) : INFINITE;
+    if (::WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
+      ::TerminateProcess(process.hProcess, 1);
+      ::WaitForSingleObject(process.hProcess, INFINITE);
+      timed_out = true;
+    }
     ::GetExitCodeProcess(process.hProcess, &exit_code);
   }
   // A process ended by an exception (access violation and the like) exits with its NTSTATUS,
   // whose top bits are set; that is no normal exit.
   const int exit_status =
-      (exit_code & 0xC0000000u) == 0xC0000000u ? -1 : static_cast<int>(exit_code);
-  return collect(exit_status, paths);
+      (exit_code & 0xC0000000u) == 0xC0000000u || timed_out ? -1 : static_cast<int>(exit_code);
+  ProgramResult result = collect(exit_status, paths);
+  result.timed_out = timed_out;
+  return result;
 }
 
 std::string native_lines(std::string_view text) {
@@ -234,13 +280,66 @@ std::string native_lines(std::string_view text) {
 
 #else
 
+namespace {
+
+// This process's environment with the options' variables set; made before the fork, since the
+// child may do little more than system calls until it executes the program.
+std::vector<std::string> child_environment(const RunOptions& options) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const bool replaced = std::any_of(
+        options.environment.begin(), options.environment.end(), [&](const auto& variable) {
+          return text.size() > variable.first.size() && text.starts_with(variable.first) &&
+                 text[variable.first.size()] == '=';
+        });
+    if (!replaced) entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : options.environment) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Waits for the child; past the time limit it is killed. Polling with growing pauses keeps a
+// short run's wait short without a signal handler in the test process.
+int wait_for(pid_t child, std::optional<std::chrono::milliseconds> time_limit, bool& timed_out) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + time_limit.value_or(std::chrono::milliseconds::zero());
+  auto pause = std::chrono::microseconds(100);
+  int wait_status = 0;
+  for (;;) {
+    const pid_t ended = ::waitpid(child, &wait_status, time_limit ? WNOHANG : 0);
+    if (ended == child) return wait_status;
+    if (ended < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    if (ended == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(child, SIGKILL);
+        timed_out = true;
+        time_limit.reset();  // now wait for it to end
+        continue;
+      }
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
+  }
+}
+
+}  // namespace
+
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                           const fs::path& directory, const RunOptions& options) {
   const CapturePaths paths = capture_paths(directory);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+  std::vector<std::string> argument_texts{program};
+  argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv = pointers_to(argument_texts);
+  std::vector<std::string> environment_texts = child_environment(options);
+  std::vector<char*> envp = pointers_to(environment_texts);
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
@@ -256,14 +355,14 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
                          static_cast<rlim_t>(*options.file_size_limit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ::execv(program.c_str(), argv.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
-  int wait_status = 0;
-  while (::waitpid(child, &wait_status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
-  }
-  return collect(WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, paths);
+  bool timed_out = false;
+  const int wait_status = wait_for(child, options.time_limit, timed_out);
+  ProgramResult result = collect(WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, paths);
+  result.timed_out = timed_out;
+  return result;
 }
 
 std::string native_lines(std::string_view text) {

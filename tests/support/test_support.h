@@ -2,10 +2,12 @@
 // and running the real lump binary with its output captured.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -50,7 +52,8 @@ std::string error_message();
 void clear_error_message();
 
 struct ProgramResult {
-  int exit_status = -1;  // the exit code, or -1 when the program did not exit normally
+  int exit_status = -1;    // the exit code, or -1 when the program did not exit normally
+  bool timed_out = false;  // killed at RunOptions::time_limit
   std::string standard_output;
   std::string standard_error;
 };
@@ -59,6 +62,11 @@ struct RunOptions {
   // A limit on the size of files the program writes (RLIMIT_FSIZE), in bytes. Windows has no
   // such limit: a test that needs one skips there (see FileSizeLimitAvailable).
   std::optional<long long> file_size_limit;
+  // Variables set in the program's environment, besides (or instead of) those it inherits.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // How long the program may run before it is killed, so that a hanging program fails its test
+  // instead of stopping the suite.
+  std::optional<std::chrono::milliseconds> time_limit;
 };
 
 // Whether RunOptions::file_size_limit can be honoured on this platform.

@@ -11,6 +11,7 @@
 // Written lines end in LF on POSIX systems and in CR LF on Windows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -24,6 +25,14 @@ inline constexpr Status Success = 0;
 inline constexpr Status EndOfFile = -1;
 // A record that was read but whose fields cannot be read (used by the record readers).
 inline constexpr Status BadRecord = -2;
+// The layer's own failures, positive like the system's error numbers and above all of them.
+// Only regular files are read: a directory, a FIFO or a device is refused when it is opened (a
+// FIFO would block the open or the reads for ever, a device could feed bytes without end).
+inline constexpr Status NotRegularFile = 1'000'001;
+// A line of more than MaxLineBytes bytes (with its line end): the file is refused from there on,
+// rather than the buffer grown without limit.
+inline constexpr Status LineTooLong = 1'000'002;
+inline constexpr std::size_t MaxLineBytes = std::size_t{1} << 20;
 
 inline constexpr std::int32_t MaxUnit = 9998;
 
@@ -32,6 +41,10 @@ enum class CloseMode { Keep, Delete };
 
 bool unit_in_use(std::int32_t unit);
 bool file_exists(std::string_view name);
+// Whether the directory holds an entry of that name, whatever it is: a file, a directory, a FIFO,
+// or a symbolic link, even one that points nowhere. A name without an entry is the one kind of
+// file that can be taken as absent.
+bool entry_exists(std::string_view name);
 
 // The name the unit's file was opened with; empty when the unit is free.
 std::string_view unit_file_name(std::int32_t unit);
@@ -39,13 +52,17 @@ std::string_view unit_file_name(std::int32_t unit);
 // A one-line description of a status, as used in messages ("end of file", the system's text).
 std::string status_text(Status status);
 
-// Opens an existing file for reading. A directory does not count as a file.
+// Opens an existing regular file for reading, without blocking: a directory gives EISDIR, any
+// other kind of file NotRegularFile.
 Status open_existing(std::int32_t unit, std::string_view name, FileAccess access);
 // Creates a new file, one that must not exist yet, for writing.
 Status open_new(std::int32_t unit, std::string_view name, FileAccess access);
-// Opens `name` for writing through a temporary file beside it. Closing with CloseMode::Keep makes
-// sure every byte reached the disk and then puts the temporary in place of `name` in one step;
-// any failure, or CloseMode::Delete, removes the temporary and leaves an older `name` as it was.
+// Opens `name` for writing through a temporary file beside it, named `name`.<process id>.tmp
+// (or .<process id>.<n>.tmp). Closing with CloseMode::Keep makes sure every byte reached the disk
+// and then puts the temporary in place of `name` in one step; any failure, or CloseMode::Delete,
+// removes the temporary and leaves an older `name` as it was. Temporaries of `name` left by a
+// process that no longer runs (killed before it could remove its own) are removed first; the
+// temporary of a process still writing is locked and never touched.
 Status open_replacing(std::int32_t unit, std::string_view name);
 
 // Closes the unit, keeping or deleting its file. A written file that is kept has reached the disk
@@ -128,8 +145,8 @@ void close_or_exit(std::int32_t unit, CloseMode mode = CloseMode::Keep);
 std::string_view read_line_or_exit(std::int32_t unit);
 void write_line_or_exit(std::int32_t unit, std::string_view line);
 
-// Ends the process with the I/O layer's report for a failed operation on the unit: the file's
-// name and the status's description. The unit is closed first (a temporary file is removed).
+// Ends the process with the I/O layer's report for a failed read or write on the unit: the
+// file's name, what failed and the status's description. The unit is closed first (a temporary file is removed).
 [[noreturn]] void exit_with_unit_report(std::int32_t unit, Status status);
 
 }  // namespace wenlo::io

@@ -1,0 +1,294 @@
+// The real lump binary on inputs that are there but cannot be used, on inputs without end, on
+// series whose lumped file could not be read back, with its standard output closed, and beside
+// the temporaries of killed runs: every such run ends with its report or stop text, never hangs,
+// never ends 0 with a wrong series, and an older OUTPUTDM.SUP survives it.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "run.h"
+#include "support/test_support.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+namespace fs = std::filesystem;
+using testing_support::native_lines;
+using testing_support::ProgramResult;
+using testing_support::RunOptions;
+using testing_support::TemporaryDirectory;
+
+const std::string OldOutput = "an older OUTPUTDM.SUP that must survive\n";
+const std::string DailyHeader = "Sub-basin output\nline two\nDDMMYYYY values\n";
+
+std::string daily(const std::string& records) {
+  return DailyHeader + records;
+}
+
+// Two sub-basins of area 1.0 with two days each, and an older lumped file.
+void write_basin(const TemporaryDirectory& dir) {
+  for (const char* number : {"01", "02"}) {
+    dir.write(std::string("Param") + number + ".SUP", "parameters\n1.0\n");
+    dir.write(std::string("OUTPUT") + number + ".SUP",
+              daily(" 1 11995 0.1000E+01\n 2 11995 0.2000E+01\n"));
+  }
+  dir.write("OUTPUTDM.SUP", OldOutput);
+}
+
+ProgramResult run_lump(const TemporaryDirectory& dir) {
+  RunOptions options;
+  options.time_limit = std::chrono::seconds(20);  // a run that blocks fails instead of hanging
+  return testing_support::run_program(LUMP_BINARY, dir.path(), options);
+}
+
+// Only the older lumped file and the inputs: no temporary is left.
+bool temporaries_left(const TemporaryDirectory& dir) {
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (entry.path().extension() == ".tmp") return true;
+  }
+  return false;
+}
+
+struct UnusableInput {
+  const char* what;
+  const char* file;
+  std::function<void(const TemporaryDirectory&)> make;
+  const char* reason;
+  bool posix_only;
+};
+
+void replace_by_directory(const TemporaryDirectory& dir, const char* name) {
+  fs::remove(dir / name);
+  fs::create_directory(dir / name);
+}
+
+#ifndef _WIN32
+void replace_by_fifo(const TemporaryDirectory& dir, const char* name) {
+  fs::remove(dir / name);
+  ASSERT_EQ(::mkfifo((dir / name).c_str(), 0644), 0);
+}
+void replace_by_link(const TemporaryDirectory& dir, const char* name, const char* target) {
+  fs::remove(dir / name);
+  fs::create_symlink(target, dir / name);
+}
+#endif
+
+void PrintTo(const UnusableInput& input, std::ostream* out) {
+  *out << input.what;
+}
+
+class LumpInput : public ::testing::TestWithParam<UnusableInput> {};
+
+// A file that exists but cannot be used is no absent sub-basin: the run ends with the I/O
+// layer's report naming it, where it used to leave the sub-basin out and end 0.
+TEST_P(LumpInput, AnInputThatIsThereButUnusableIsReported) {
+  const UnusableInput& input = GetParam();
+#ifdef _WIN32
+  if (input.posix_only) GTEST_SKIP() << "no FIFOs or symbolic links to make here";
+#endif
+  TemporaryDirectory dir;
+  write_basin(dir);
+  input.make(dir);
+  const ProgramResult result = run_lump(dir);
+  EXPECT_FALSE(result.timed_out) << input.what;
+  EXPECT_EQ(result.exit_status, 2) << input.what;
+  EXPECT_EQ(result.standard_error,
+            native_lines(std::string("lump: ") + input.file + ": " + input.reason + "\n"))
+      << input.what;
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput) << input.what;
+  EXPECT_FALSE(temporaries_left(dir)) << input.what;
+}
+
+const UnusableInput UnusableInputs[] = {
+    {"a directory as a daily file", "OUTPUT02.SUP",
+     [](const TemporaryDirectory& dir) { replace_by_directory(dir, "OUTPUT02.SUP"); },
+     "cannot open: Is a directory", false},
+    {"a directory as a parameter file", "Param02.SUP",
+     [](const TemporaryDirectory& dir) { replace_by_directory(dir, "Param02.SUP"); },
+     "cannot open: Is a directory", false},
+    {"an endless line in a daily file", "OUTPUT02.SUP",
+     [](const TemporaryDirectory& dir) {
+       dir.write("OUTPUT02.SUP", daily(" 1 11995" + std::string(3 << 20, ' ')));
+     },
+     "cannot read: line 4 is longer than 1048576 bytes", false},
+    {"an endless line in a parameter file", "Param01.SUP",
+     [](const TemporaryDirectory& dir) {
+       dir.write("Param01.SUP", "parameters\n" + std::string(2 << 20, '1'));
+     },
+     "cannot read: line 2 is longer than 1048576 bytes", false},
+#ifndef _WIN32
+    {"a FIFO as the first daily file", "OUTPUT01.SUP",
+     [](const TemporaryDirectory& dir) { replace_by_fifo(dir, "OUTPUT01.SUP"); },
+     "cannot open: not a regular file", true},
+    {"a FIFO as a later daily file", "OUTPUT02.SUP",
+     [](const TemporaryDirectory& dir) { replace_by_fifo(dir, "OUTPUT02.SUP"); },
+     "cannot open: not a regular file", true},
+    {"a FIFO as a parameter file", "Param01.SUP",
+     [](const TemporaryDirectory& dir) { replace_by_fifo(dir, "Param01.SUP"); },
+     "cannot open: not a regular file", true},
+    {"a device without end as a daily file", "OUTPUT02.SUP",
+     [](const TemporaryDirectory& dir) { replace_by_link(dir, "OUTPUT02.SUP", "/dev/zero"); },
+     "cannot open: not a regular file", true},
+    {"a dangling link as a daily file", "OUTPUT02.SUP",
+     [](const TemporaryDirectory& dir) { replace_by_link(dir, "OUTPUT02.SUP", "nowhere.SUP"); },
+     "cannot open: No such file or directory", true},
+    {"a dangling link as a parameter file", "Param02.SUP",
+     [](const TemporaryDirectory& dir) { replace_by_link(dir, "Param02.SUP", "nowhere.SUP"); },
+     "cannot open: No such file or directory", true},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Unusable, LumpInput, ::testing::ValuesIn(UnusableInputs),
+                         [](const ::testing::TestParamInfo<UnusableInput>& param_info) {
+                           std::string name;
+                           for (const char* c = param_info.param.what; *c != '\0'; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
+
+#ifndef _WIN32
+TEST(LumpInputPermissions, AnUnreadableDailyFileIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  TemporaryDirectory dir;
+  write_basin(dir);
+  fs::permissions(dir / "OUTPUT02.SUP", fs::perms::none);
+  const ProgramResult result = run_lump(dir);
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.standard_error, "lump: OUTPUT02.SUP: cannot open: Permission denied\n");
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
+}
+#endif
+
+// Series whose lumped file the reader could not take back: a date past the year's four columns,
+// a value that is no number, a value written beyond the single-precision range. The run stops
+// with a stop text that names the day, and nothing is written.
+TEST(LumpReadBack, SeriesThatCouldNotBeReadBackStop) {
+  struct Case {
+    const char* what;
+    std::string area;
+    std::string records;
+    const char* stop;
+  };
+  const Case cases[] = {
+      {"a last record on day 99 of December 9999", "1.0",
+       "31129999 0.1000E+01\n99129999 0.1000E+01\n",
+       "Common date range runs beyond year 9999, to 10000-03-08"},
+      {"area times value beyond the float range", "1000000.0", " 1 11995 0.3000E+37\n",
+       "Lumped value beyond the single-precision range on 1995-01-01"},
+      {"a value written as 0.3403E+39", "1.0", " 1 11995 0.1000E+01\n 2 11995 3.4026E38\n",
+       "Lumped value beyond the single-precision range on 1995-01-02"},
+      {"a value written as 0.3403E+39 on its own", "1.0", " 1 11995 3.40275E38\n",
+       "Lumped value beyond the single-precision range on 1995-01-01"},
+  };
+  for (const Case& c : cases) {
+    TemporaryDirectory dir;
+    dir.write("Param01.SUP", "parameters\n" + c.area + "\n");
+    dir.write("OUTPUT01.SUP", daily(c.records));
+    dir.write("OUTPUTDM.SUP", OldOutput);
+    const ProgramResult result = run_lump(dir);
+    EXPECT_EQ(result.exit_status, 1) << c.what;
+    EXPECT_EQ(result.standard_error, native_lines(std::string(c.stop) + "\n")) << c.what;
+    EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput) << c.what;
+  }
+  // The largest value that is written within the range still lumps.
+  TemporaryDirectory dir;
+  dir.write("Param01.SUP", "parameters\n1.0\n");
+  dir.write("OUTPUT01.SUP", daily(" 1 11995 3.4024E38\n"));
+  const ProgramResult result = run_lump(dir);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_NE(dir.read("OUTPUTDM.SUP").find(" 1 11995 0.3402E+39"), std::string::npos);
+}
+
+#ifndef _WIN32
+// The exit status of lump started with its standard output a pipe whose reading end is closed.
+int status_with_closed_output(const fs::path& directory) {
+  int ends[2];
+  if (::pipe(ends) != 0) return -1;
+  ::close(ends[0]);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(ends[1], STDOUT_FILENO);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
+    if (::chdir(directory.c_str()) != 0) ::_exit(127);
+    ::execl(LUMP_BINARY, LUMP_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(LumpOutput, AClosedStandardOutputDoesNotEndTheRun) {
+  TemporaryDirectory dir;
+  write_basin(dir);
+  EXPECT_EQ(status_with_closed_output(dir.path()), 0);
+  EXPECT_NE(dir.read("OUTPUTDM.SUP"), OldOutput);
+  // A stop still says how the run ended.
+  dir.write("Param02.SUP", "parameters\nnot an area\n");
+  EXPECT_EQ(status_with_closed_output(dir.path()), 1);
+}
+
+// A process id that no longer runs: a child that has ended and been waited for.
+long ended_process_id() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return static_cast<long>(child);
+}
+
+TEST(LumpTemporaries, ThoseOfEndedRunsAreRemovedAndNoOthers) {
+  TemporaryDirectory dir;
+  write_basin(dir);
+  const std::string dead = std::to_string(ended_process_id());
+  const std::string live = std::to_string(static_cast<long>(::getpid()));
+  const std::string left[] = {"OUTPUTDM.SUP." + dead + ".tmp", "OUTPUTDM.SUP." + dead + ".3.tmp"};
+  const std::string kept[] = {
+      "OUTPUTDM.SUP." + live + ".tmp",    // a run still going
+      "OUTPUTDM.SUP." + dead + ".1.tmp",  // locked below: written by a run elsewhere
+      "OUTPUTDM.SUP." + dead + ".x.tmp",  // not a name of ours
+      "OUTPUTDM.SUP.tmp",
+      "OUTPUT01.SUP." + dead + ".tmp",
+  };
+  for (const std::string& name : left) dir.write(name, "a killed run's lines\n");
+  for (const std::string& name : kept) dir.write(name, "someone's lines\n");
+  const int locked = ::open((dir / kept[1]).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(locked, 0);
+  ASSERT_EQ(::flock(locked, LOCK_EX | LOCK_NB), 0);
+  const ProgramResult result = run_lump(dir);
+  ::close(locked);
+  EXPECT_EQ(result.exit_status, 0);
+  for (const std::string& name : left) EXPECT_FALSE(dir.exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(dir.read(name), "someone's lines\n") << name;
+}
+#endif
+
+// One process lumps one basin after another: nothing of the first run carries into the second.
+TEST(LumpTwice, EachRunStartsAfresh) {
+  TemporaryDirectory first;
+  write_basin(first);
+  TemporaryDirectory second;  // no daily file at all
+  second.write("Param01.SUP", "parameters\n1.0\n");
+  {
+    const testing_support::CurrentDirectory in(first.path());
+    EXPECT_EQ(lumping::run_lumping(), lumping::ExitNormal);
+  }
+  const testing_support::CurrentDirectory in(second.path());
+  EXPECT_EQ(lumping::run_lumping(), lumping::ExitStopped);
+}
+
+}  // namespace
