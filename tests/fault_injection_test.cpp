@@ -245,6 +245,29 @@ TEST_F(FaultInjection, AFullDiskOnTheLumpedFileIsReportedAndKeepsTheOlderOne) {
   }
 }
 
+// A failed write whose temporary then cannot be removed either: the report names the temporary
+// left behind, so that whoever reads it knows what to clean up.
+TEST_F(FaultInjection, ATemporaryThatCannotBeRemovedIsNamed) {
+  TemporaryDirectory dir;
+  plant_basin(dir);
+  const ProgramResult result = run_with_shim(dir, logs / "unlink",
+                                             {{"WENLO_FAIL_CALL", "write"},
+                                              {"WENLO_FAIL_AT", "1"},
+                                              {"WENLO_FAIL_ERRNO", "ENOSPC"},
+                                              {"WENLO_FAIL_UNLINK", "1"}});
+  EXPECT_EQ(result.exit_status, 2);
+  std::string temporary;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().extension() == ".tmp") temporary = entry.path().filename().string();
+  }
+  ASSERT_FALSE(temporary.empty());
+  EXPECT_EQ(result.standard_error,
+            "lump: OUTPUTDM.SUP: cannot write: " + std::string(std::strerror(ENOSPC)) +
+                "; the temporary file " + temporary +
+                " could not be removed: " + std::strerror(EIO) + "\n");
+  EXPECT_EQ(dir.read(LumpedName), OlderOutput);
+}
+
 class FaultSweep : public FaultInjection, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FaultSweep, EveryFailedCallIsReportedOrCannotMatter) {

@@ -101,6 +101,9 @@ TEST(RealField, ReadsEveryFieldForm) {
       {"1E39", 4, true, 1e35f},
       {"1.E39", 4, false, 0.0f},
       {"1E999999999999", 4, false, 0.0f},
+      {"1E12345678901234567890", 4, false, 0.0f},  // an exponent beyond 64 bits
+      {"1E-12345678901234567890", 4, true, 0.0f},
+      {"12345678901234567890123E-20", 0, true, 1234.5678901234567890123f},
       // Unreadable fields.
       {"abc", 4, false, 0.0f},
       {"1.2.3", 4, false, 0.0f},

@@ -130,6 +130,23 @@ TEST_P(EveryReadPath, RecordFieldsComeFromFixedColumns) {
   expect_same_values(daily.values, expected, "whole record");
 }
 
+// Fields far longer than a record's, with long digit strings and exponents: the sums of the
+// shortcuts must not overflow (the sanitizer build checks), and the values are the exact ones.
+TEST_P(EveryReadPath, LongFieldsAgreeWithTheExactReading) {
+  const std::string fields[] = {
+      "1E12345678901234567890",         "1E-12345678901234567890",
+      "12345678901234567890123E-20",    "0.000000000000000000000000012345E+30",
+      "1.5+12345678901234567890",       std::string(40, '9') + "E-40",
+      "-" + std::string(30, '0') + "1", " 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 E 1",
+  };
+  for (const std::string& field : fields) {
+    float value = 4711.0f;
+    float exact = 4711.0f;
+    ASSERT_EQ(record::read_value_field(field, value), read_value_exactly(field, exact)) << field;
+    EXPECT_EQ(bits_of(value), bits_of(exact)) << field;
+  }
+}
+
 TEST_P(EveryReadPath, ValueFieldsAgreeWithTheExactReading) {
   std::mt19937_64 random(7);
   for (int i = 0; i < 300000; ++i) {
@@ -368,7 +385,8 @@ TEST(ModelFormWriter, ValuesThatReadBackAreThoseTheReaderTakesBack) {
                                std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f};
   float value = 3.4025e38f;
   for (int step = 0; step < 40; ++step) value = std::nextafter(value, 0.0f);
-  for (int step = 0; step < 80; ++step, value = std::nextafter(value, std::numeric_limits<float>::infinity())) {
+  for (int step = 0; step < 80;
+       ++step, value = std::nextafter(value, std::numeric_limits<float>::infinity())) {
     values.push_back(value);
   }
   for (const float v : values) {

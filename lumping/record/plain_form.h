@@ -73,10 +73,13 @@ inline bool read_plain_form(std::string_view field, int implied_decimals, float&
     for (; position != end; ++position) {
       const unsigned digit = digit_value(*position);
       if (digit >= 10) break;
+      // Past four digits the field is left to the exact path anyway; stop before the sum
+      // could leave 64 bits.
+      if (position - exponent_start >= 4) return false;
       exponent = exponent * 10 + digit;
     }
     const std::ptrdiff_t exponent_digits = position - exponent_start;
-    if (exponent_digits == 0 || exponent_digits > 4) return false;
+    if (exponent_digits == 0) return false;
     if (exponent_negative) exponent = -exponent;
   }
   while (position != end && *position == ' ') ++position;

@@ -9,6 +9,8 @@
  *                     call counted; any counts all of them in one sequence
  *   WENLO_FAIL_AT     k: the k-th call counted fails; without it, nothing fails
  *   WENLO_FAIL_ERRNO  EIO (the default) or ENOSPC
+ *   WENLO_FAIL_UNLINK 1: besides, every unlink of a relative path fails with EIO (uncounted), so
+ *                     that a temporary cannot be removed after the failure above
  *   WENLO_FAIL_LOG    a file that gets one line per call seen, "<kind> <file>", with " failed"
  *                     after the one made to fail; written as the calls happen, so that it is
  *                     complete even when the program dies
@@ -41,6 +43,7 @@ static struct {
   long fail_at; /* 0: count only */
   long seen;
   int error;
+  int fail_unlink;
   int log; /* -1 without a log */
   /* The file name of each descriptor seen, empty for the others. */
   char names[TrackedDescriptors][NameLength];
@@ -57,6 +60,8 @@ static struct {
   int (*close)(int);
   int (*rename)(const char*, const char*);
   int (*renameat)(int, const char*, int, const char*);
+  int (*unlink)(const char*);
+  int (*unlinkat)(int, const char*, int);
 } real;
 
 static void give_up(const char* what) {
@@ -91,6 +96,8 @@ static void set_up(void) {
   resolve(&real.close, "close");
   resolve(&real.rename, "rename");
   resolve(&real.renameat, "renameat");
+  resolve(&real.unlink, "unlink");
+  resolve(&real.unlinkat, "unlinkat");
 
   const char* call = getenv("WENLO_FAIL_CALL");
   shim.counted = KindAny;
@@ -114,6 +121,8 @@ static void set_up(void) {
   } else if (error != NULL && strcmp(error, "EIO") != 0) {
     give_up("WENLO_FAIL_ERRNO is neither EIO nor ENOSPC");
   }
+  const char* unlinks = getenv("WENLO_FAIL_UNLINK");
+  shim.fail_unlink = unlinks != NULL && strcmp(unlinks, "1") == 0;
   const char* log = getenv("WENLO_FAIL_LOG");
   if (log != NULL) {
     shim.log = real.open(log, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -254,4 +263,22 @@ int renameat(int from_directory, const char* from, int to_directory, const char*
   set_up();
   if (own_path(from_directory, from) && fails(KindRename, from)) return -1;
   return real.renameat(from_directory, from, to_directory, to);
+}
+
+int unlink(const char* path) {
+  set_up();
+  if (shim.fail_unlink && own_path(AT_FDCWD, path)) {
+    errno = EIO;
+    return -1;
+  }
+  return real.unlink(path);
+}
+
+int unlinkat(int directory, const char* path, int flags) {
+  set_up();
+  if (shim.fail_unlink && own_path(directory, path)) {
+    errno = EIO;
+    return -1;
+  }
+  return real.unlinkat(directory, path, flags);
 }
