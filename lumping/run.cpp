@@ -289,7 +289,8 @@ void writing_pass() {
 
 }  // namespace
 
-int run_lumping() {
+int run_lumping(const RunOptions& options) {
+  static_cast<void>(options);
   // Every run starts afresh, so that one process can lump several basins one after another.
   state.subbasin_area.fill(MissingArea);
   for (auto& day : state.weighted_sum) day.fill(0.0f);

@@ -33,7 +33,14 @@ inline constexpr std::string_view StopValueOutOfRange =
 inline constexpr int ExitNormal = 0;
 inline constexpr int ExitStopped = 1;
 
+// How a run reports what it finds in the data besides its stops.
+struct RunOptions {
+  bool quiet = false;   // no warnings (stops and reports stay)
+  bool strict = false;  // every finding is a stop
+  bool check = false;   // read the basin as a run would, write nothing, print what was found
+};
+
 // Runs the whole lumping in the current directory and returns the exit status.
-int run_lumping();
+int run_lumping(const RunOptions& options = {});
 
 }  // namespace lumping
