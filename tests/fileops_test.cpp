@@ -4,6 +4,8 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <csignal>
@@ -11,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +79,38 @@ class FileOpsTest : public ::testing::Test {
 
   void write(const Files& content) const {
     for (const auto& [name, text] : content) directory.write(name, text);
+  }
+
+  // Everything under the directory by its path from there: files with their content, directories
+  // ending in "/", symbolic links ending in "@" with their target.
+  Files tree() const {
+    Files found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory.path())) {
+      const std::string name = entry.path().lexically_relative(directory.path()).generic_string();
+      if (entry.is_symlink()) {
+        found[name + "@"] = fs::read_symlink(entry.path()).generic_string();
+      } else if (entry.is_directory()) {
+        found[name + "/"] = "";
+      } else {
+        found[name] = testing_support::read_file(entry.path());
+      }
+    }
+    return found;
+  }
+
+  // Lays out a tree as tree() lists it; paths hold "/" only.
+  void write_tree(const Files& content) const {
+    for (const auto& [name, text] : content) {
+      const fs::path path = directory / name.substr(0, name.size() - 1);
+      if (name.ends_with("/")) {
+        fs::create_directories(path);
+      } else if (name.ends_with("@")) {
+        fs::create_symlink(text, path);
+      } else {
+        fs::create_directories((directory / name).parent_path());
+        directory.write(name, text);
+      }
+    }
   }
 
   // Records the command lines handed to the interpreter.
@@ -236,39 +272,120 @@ void limit_file_size(rlim_t bytes) {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-TEST_F(FileOpsTest, FailedWriteLeavesTheSourceAndBothUnitsOpen) {
-  GTEST_FLAG_SET(death_test_style, "fast");
-  // More than the I/O layer buffers, so that a write of the copy itself fails.
-  const std::string content = bytes(200000);
-  write({{"SOURCE.DAT", content}});
-  EXPECT_EXIT(
-      {
-        limit_file_size(1000);
-        bool success = true;
-        renamefile("SOURCE.DAT", "TARGET.DAT", success);
-        std::fprintf(stderr, "level=%d success=%d registered=%d open=%zu message=%s\n", ErrorLevel,
-                     success ? 1 : 0, OpenUnitCount, units_in_use().size(),
-                     error_message().c_str());
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0),
-      "level=1 success=0 registered=2 open=2 message=File I/O error while renaming file\\.");
-  EXPECT_EQ(directory.read("SOURCE.DAT"), content);
-  EXPECT_EQ(directory.read("TARGET.DAT").size(), 1000u) << "the partial target stays";
+// The names of the registered units' files, in the registry's order; a registered unit that the
+// I/O layer has free shows as an empty name.
+std::string registered_files() {
+  std::string names;
+  for (std::int32_t slot = 0; slot < OpenUnitCount; ++slot) {
+    if (slot > 0) names += ",";
+    names += io::unit_file_name(OpenUnits[static_cast<std::size_t>(slot)]);
+  }
+  return names;
 }
 
-TEST_F(FileOpsTest, FailedCloseOfTheTargetEndsTheRunAndKeepsTheSource) {
+// The I/O layer holds up to this many bytes of a written file back, to write them when the buffer
+// is full or at the close; the copy itself goes in blocks of 256.
+constexpr std::size_t WriteBufferBytes = 64 * 1024;
+
+TEST_F(FileOpsTest, FailedWriteIsReportedAtAnySizeAndLeavesBothUnitsOpen) {
   GTEST_FLAG_SET(death_test_style, "fast");
-  const std::string content = bytes(10000);
-  write({{"SOURCE.DAT", content}});
-  EXPECT_EXIT(
-      {
-        limit_file_size(1000);
-        bool success = true;
-        renamefile("SOURCE.DAT", "TARGET.DAT", success);
-      },
-      ::testing::ExitedWithCode(2), "wenloutil: TARGET.DAT: cannot write: File too large");
-  EXPECT_EQ(directory.read("SOURCE.DAT"), content);
+  constexpr std::size_t buffer = WriteBufferBytes;
+  struct Case {
+    std::size_t size;
+    rlim_t limit;
+  };
+  const Case cases[] = {
+      {256, 255},
+      {257, 256},
+      {1001, 1000},
+      {buffer - 1, 1000},
+      {buffer, 1000},
+      {buffer + 1, 1000},
+      {2 * buffer, 1000},
+      {2 * buffer + 1, 1000},
+      {3 * buffer, 1000},
+      {3 * buffer, 2 * buffer + 100},  // the earlier buffers reach the file, the last does not
+      {3 * buffer + 1, 3 * buffer},    // only the last byte is refused
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " bytes, limit " << c.limit);
+    fs::remove("TARGET.DAT");
+    const std::string content = bytes(c.size);
+    write({{"SOURCE.DAT", content}});
+    EXPECT_EXIT(
+        {
+          limit_file_size(c.limit);
+          bool success = true;
+          renamefile("SOURCE.DAT", "TARGET.DAT", success);
+          std::fprintf(stderr, "level=%d success=%d registered=%s open=%zu message=%s\n",
+                       ErrorLevel, success ? 1 : 0, registered_files().c_str(),
+                       units_in_use().size(), error_message().c_str());
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "level=1 success=0 registered=SOURCE.DAT,TARGET.DAT open=2 "
+        "message=File I/O error while renaming file\\.");
+    EXPECT_EQ(directory.read("SOURCE.DAT"), content);
+    EXPECT_EQ(directory.read("TARGET.DAT").size(), c.limit) << "the partial target stays";
+  }
+}
+
+// Nothing ever writes to these FIFOs, so an open that waits for a writer never returns. Each call
+// runs in a child that an alarm ends after 10 s, and a child ended so fails the test; the test
+// itself only looks at the names, never into a FIFO.
+TEST_F(FileOpsTest, FifosAreRefusedWithoutWaitingForAWriter) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct Case {
+    const char* fifo;
+    std::function<bool()> call;  // the routine's flag; true where it has none
+    int exit_status;
+    const char* outcome;  // on standard error
+  };
+  const Case cases[] = {
+      {"CANCEL.INT", [] { return userwantstocancel(); }, 0, "flag=0 level=0 open=0 message=\n"},
+      {"PIPE",
+       [] {
+         deletefile("PIPE");
+         return true;
+       },
+       0, "flag=1 level=1 open=0 message=Error deleting PIPE\n"},
+      {"PIPE",
+       [] {
+         bool success = true;
+         renamefile("PIPE", "TARGET.DAT", success);
+         return success;
+       },
+       0, "flag=0 level=1 open=0 message=Error opening PIPE for rename\\.\n"},
+      // The FIFO, as an older file of the new name, cannot be opened to be deleted, so the new
+      // file cannot be created: that ends the run.
+      {"PIPE",
+       [] {
+         bool success = true;
+         renamefile("SOURCE.DAT", "PIPE", success);
+         return success;
+       },
+       2, "wenloutil: PIPE: cannot create: File exists"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outcome);
+    for (const char* name : {"CANCEL.INT", "PIPE", "TARGET.DAT"}) fs::remove(name);
+    write({{"SOURCE.DAT", "source"}});
+    ASSERT_EQ(::mkfifo(c.fifo, 0600), 0);
+    EXPECT_EXIT(
+        {
+          ::alarm(10);
+          testing_support::clear_error_message();
+          const bool flag = c.call();
+          std::fprintf(stderr, "flag=%d level=%d open=%zu message=%s\n", flag ? 1 : 0, ErrorLevel,
+                       units_in_use().size(), error_message().c_str());
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(c.exit_status), c.outcome);
+    EXPECT_TRUE(fs::is_fifo(c.fifo));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2)
+        << "nothing else was made";
+    EXPECT_EQ(directory.read("SOURCE.DAT"), "source");
+  }
 }
 #endif
 
@@ -308,13 +425,6 @@ TEST_F(FileOpsTest, RenameSystemRunsTheTwoCommandLinesInOrder) {
        "IF EXIST B.DAT DEL B.DAT > NUL",
        "REN A.DAT B.DAT > NUL",
        {{"B.DAT", "new"}}},
-      // The old file need not exist: the flag is still true, and the first command has run.
-      {"A.DAT",
-       "B.DAT",
-       {{"B.DAT", "old"}},
-       "IF EXIST B.DAT DEL B.DAT > NUL",
-       "REN A.DAT B.DAT > NUL",
-       {}},
       // Blanks in front only separate the words more widely.
       {" A.DAT",
        "  B.DAT",
@@ -363,11 +473,14 @@ TEST_F(FileOpsTest, RenameSystemRunsTheTwoCommandLinesInOrder) {
 }
 
 TEST_F(FileOpsTest, RenameSystemRefusesNamesThatWouldChangeTheCommands) {
-  const std::string refused[] = {
-      "B DAT",   "B&C",       "B|C",   "B<C",    "B>C",  "B^C",
-      "B%PATH%", "B\"C\"",    "B(C",   "B)C",    "B\tC", std::string("B\0C", 3),
-      "B\x01",   "B\x7f",     "*.DAT", "B?.DAT", "B,C",  "B;C",
-      "B=C",     "SUB/B.DAT", "",      "   "};
+  std::vector<std::string> refused = {
+      "B DAT",   "B&C",    "B|C",   "B<C",    "B>C",  "B^C",
+      "B%PATH%", "B\"C\"", "B(C",   "B)C",    "B\tC", std::string("B\0C", 3),
+      "B\x01",   "B\x7f",  "*.DAT", "B?.DAT", "B,C",  "B;C",
+      "B=C",     "",       "   "};
+#ifdef _WIN32
+  refused.push_back("SUB/B.DAT");  // a switch there
+#endif
   const Files before{{"A.DAT", "a"}, {"B.DAT", "b"}};
   write(before);
   for (const std::string& name : refused) {
@@ -382,6 +495,100 @@ TEST_F(FileOpsTest, RenameSystemRefusesNamesThatWouldChangeTheCommands) {
       EXPECT_TRUE(commands.empty());
       EXPECT_EQ(files(), before);
     }
+  }
+}
+
+// The first command runs whatever the second does, so a rename that REN would refuse, or one that
+// makes the first command remove the old file, is not started.
+TEST_F(FileOpsTest, RenameSystemRefusesARenameThatWouldLoseAFile) {
+  struct Case {
+    const char* old_name;
+    const char* new_name;
+    const char* message;
+  };
+  Files before{{"DATA.TXT", "the only copy"},
+               {"B.TXT", "b"},
+               {"SUB/", ""},
+               {"SUB/B.TXT", "sub b"},
+               {"SUB/DATA.TXT", "sub data"}};
+  std::vector<Case> cases = {
+      {"DATA.TXT", "DATA.TXT", "Cannot rename DATA.TXT to DATA.TXT: both name the same file."},
+      {" DATA.TXT  ", "  DATA.TXT ",
+       "Cannot rename DATA.TXT to DATA.TXT: both name the same file."},
+      {"MISSING.TXT", "B.TXT", "Cannot rename MISSING.TXT to B.TXT: MISSING.TXT does not exist."},
+      {"DATA.TXT", "SUB\\B.TXT",
+       "Cannot rename DATA.TXT to SUB\\B.TXT: the new name has a directory part."},
+  };
+#ifdef _WIN32
+  cases.insert(
+      cases.end(),
+      {{"DATA.TXT", "data.txt", "Cannot rename DATA.TXT to data.txt: both name the same file."},
+       {"SUB\\DATA.TXT", "DATA.TXT",
+        "Cannot rename SUB\\DATA.TXT to DATA.TXT: both name the same file."},
+       {"DATA.TXT", "C:B.TXT",
+        "Cannot rename DATA.TXT to C:B.TXT: the new name has a directory part."}});
+#else
+  // The interpreter here refuses a \ in a new name as Windows does, even though a file may have
+  // it in its name.
+  before["SUB\\B.TXT"] = "backslash";
+  before["LINK.TXT@"] = "DATA.TXT";
+  cases.insert(
+      cases.end(),
+      {{"DATA.TXT", "SUB/B.TXT",
+        "Cannot rename DATA.TXT to SUB/B.TXT: the new name has a directory part."},
+       {"SUB/DATA.TXT", "DATA.TXT",
+        "Cannot rename SUB/DATA.TXT to DATA.TXT: both name the same file."},
+       {"LINK.TXT", "DATA.TXT", "Cannot rename LINK.TXT to DATA.TXT: both name the same file."},
+       {"DATA.TXT", "LINK.TXT", "Cannot rename DATA.TXT to LINK.TXT: both name the same file."}});
+#endif
+  write_tree(before);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    observe_commands();
+    ErrorLevel = 1;
+    bool success = true;
+    rename_system(c.old_name, c.new_name, success);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(ErrorLevel, 0);
+    EXPECT_EQ(error_message(), c.message);
+    EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(tree(), before);
+  }
+}
+
+// REN renames in the old file's directory, so the older file it replaces is the one there, not
+// one of the new name in the current directory.
+TEST_F(FileOpsTest, RenameSystemRenamesInTheOldNamesDirectory) {
+#ifdef _WIN32
+  const std::string separator = "\\";
+#else
+  const std::string separator = "/";
+#endif
+  struct Case {
+    std::string old_name;
+    std::string new_name;
+    std::string delete_command;
+    std::string rename_command;
+  };
+  const std::string old_file = "SUB" + separator + "A.DAT";
+  const std::string older_file = "SUB" + separator + "B.DAT";
+  const Case cases[] = {
+      {old_file, "B.DAT", "IF EXIST " + older_file + " DEL " + older_file + " > NUL",
+       "REN " + old_file + " B.DAT > NUL"},
+      {" " + old_file + "  ", "  B.DAT ",
+       "IF EXIST   " + older_file + " DEL   " + older_file + " > NUL",
+       "REN  " + old_file + "   B.DAT > NUL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old_name);
+    fs::remove_all("SUB");
+    write_tree({{"SUB/A.DAT", "new"}, {"SUB/B.DAT", "older"}, {"B.DAT", "unrelated"}});
+    observe_commands();
+    bool success = false;
+    rename_system(c.old_name, c.new_name, success);
+    EXPECT_TRUE(success);
+    EXPECT_EQ(commands, (std::vector<std::string>{c.delete_command, c.rename_command}));
+    EXPECT_EQ(tree(), (Files{{"B.DAT", "unrelated"}, {"SUB/", ""}, {"SUB/B.DAT", "new"}}));
   }
 }
 

@@ -28,6 +28,20 @@ constexpr std::size_t CommandFieldLength = 100;
 constexpr std::size_t StatusTextLength = 120;
 constexpr std::string_view CancelMarker = "CANCEL.INT";
 
+// Where the directory part of a name ends, to the interpreter that carries out the commands. On
+// Windows a drive's colon counts as well; / starts a switch there and is refused in any name. The
+// interpreter of the other systems takes / as the separator and, in a new name, \ as well, since
+// the same command lines are meant for Windows.
+#ifdef _WIN32
+constexpr std::string_view OldNameSeparators = "\\:";
+constexpr std::string_view NewNameSeparators = "\\:";
+constexpr std::string_view CommandSpecials = " &|<>^%\"()*?,;=/";
+#else
+constexpr std::string_view OldNameSeparators = "/";
+constexpr std::string_view NewNameSeparators = "/\\";
+constexpr std::string_view CommandSpecials = " &|<>^%\"()*?,;=";
+#endif
+
 // The highest unit from `first` down that the I/O layer has free. When every one is taken the
 // search ends below 0, at a number the I/O layer refuses, so that the open fails.
 std::int32_t free_unit_from(std::int32_t first) {
@@ -64,6 +78,17 @@ bool copy_bytes(std::int32_t source, std::int32_t target, io::Status& read_statu
   return io::write_bytes(target, std::span(buffer.data(), count)) == io::Success;
 }
 
+// Closes the new file of a copy. The I/O layer holds up to a buffer's worth of the copy back
+// until the close, so a failing close is a failed write of the copy like any other, whatever the
+// file's size; the partial file is then opened again on its unit (for reading: no write could
+// succeed on it any more), so that the caller finds both units open, as after a write that
+// failed during the copy.
+bool close_copy(std::int32_t target, std::string_view name) {
+  if (io::close(target, io::CloseMode::Keep) == io::Success) return true;
+  static_cast<void>(io::open_existing(target, name, io::FileAccess::ByteStream));
+  return false;
+}
+
 // Opens the file again on the unit and closes it with deletion; a failure ends the run.
 void delete_on_unit(std::int32_t unit, std::string_view name) {
   io::open_existing_or_exit(unit, name, io::FileAccess::ByteStream);
@@ -73,17 +98,29 @@ void delete_on_unit(std::int32_t unit, std::string_view name) {
 // The name test of rename_system: a name goes into a command line as it stands, so it must be
 // one plain word to the Windows command interpreter. Blanks, commas, semicolons and equal signs
 // separate words there; & | < > ^ ( ) % " chain, redirect, group, expand or quote; * and ?
-// would let DEL and REN act on every matching file, and / starts a switch (DEL x/S deletes in
-// every subdirectory). Blanks in front are only extra separators.
+// would let DEL and REN act on every matching file, and on Windows / starts a switch (DEL x/S
+// deletes in every subdirectory). Blanks in front are only extra separators.
 bool usable_in_command(std::string_view name) {
   const std::size_t first = name.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
   for (const char c : name.substr(first)) {
     const auto code = static_cast<unsigned char>(c);
     if (code < 32 || code == 127) return false;
-    if (std::string_view(" &|<>^%\"()*?,;=/").find(c) != std::string_view::npos) return false;
+    if (CommandSpecials.find(c) != std::string_view::npos) return false;
   }
   return true;
+}
+
+// A name without the blanks in front, which only separate it from the word before.
+std::string_view word_of(std::string_view name) {
+  return name.substr(name.find_first_not_of(' '));
+}
+
+// A refusal of rename_system that guards a file: the flag is the routine's outcome and ErrorLevel
+// stays 0 as after any call of it, while ErrorMessage tells a caller that shows it why.
+void refuse_rename(std::string_view old_word, std::string_view new_word, std::string_view why) {
+  errorprocess::report_failure({"Cannot rename ", old_word, " to ", new_word, ": ", why});
+  errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
 }
 
 // Assembles a command in the 100-character field. A command that does not fit is refused
@@ -129,16 +166,14 @@ void renamefile(std::string_view oldname, std::string_view newname, bool& succes
   if (errorprocess::ErrorLevel != errorprocess::ErrorLevelSuccess) return;
 
   io::Status read_status = io::Success;
-  if (!copy_bytes(source, target, read_status)) {
+  if (!copy_bytes(source, target, read_status) || !close_copy(target, new_name)) {
     errorprocess::report_failure("File I/O error while renaming file.");
     success = false;
     return;
   }
-
+  filewasclosed(target);
   io::close_or_exit(source, io::CloseMode::Keep);
   filewasclosed(source);
-  io::close_or_exit(target, io::CloseMode::Keep);
-  filewasclosed(target);
 
   // The old file goes only once the new one is complete and closed without error.
   if (read_status == io::EndOfFile) {
@@ -159,13 +194,37 @@ void rename_system(std::string_view oldname, std::string_view newname, bool& suc
   const std::string_view new_name = io::trimmed(newname);
   success = false;
   if (!usable_in_command(old_name) || !usable_in_command(new_name)) return;
+  const std::string_view old_word = word_of(old_name);
+  const std::string_view new_word = word_of(new_name);
+  // REN gives the file its new name in its own directory and refuses a new name elsewhere, so
+  // the file it would replace, the one DEL must remove, is the new name in the old one's
+  // directory; a DEL of a new name that has a directory part would run before REN refuses it.
+  if (new_word.find_first_of(NewNameSeparators) != std::string_view::npos) {
+    refuse_rename(old_word, new_word, "the new name has a directory part.");
+    return;
+  }
+  const std::string_view directory =
+      old_word.substr(0, old_word.find_last_of(OldNameSeparators) + 1);
+  const std::string_view new_blanks = new_name.substr(0, new_name.size() - new_word.size());
 
   // Both commands are assembled before either runs, so that a refused second command cannot
   // follow a first one that has already deleted the file of the new name.
   std::array<char, CommandFieldLength> delete_command{};
   std::array<char, CommandFieldLength> rename_command{};
-  if (!assemble_command(delete_command, {"IF EXIST ", new_name, " DEL ", new_name, " > NUL"}) ||
+  if (!assemble_command(delete_command, {"IF EXIST ", new_blanks, directory, new_word, " DEL ",
+                                         new_blanks, directory, new_word, " > NUL"}) ||
       !assemble_command(rename_command, {"REN ", old_name, " ", new_name, " > NUL"})) {
+    return;
+  }
+  // DEL runs whatever REN does afterwards: when REN cannot rename, because there is no old file
+  // or because it is the file DEL removed, the file of the new name would be lost.
+  std::error_code ignored;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(old_word, ignored))) {
+    refuse_rename(old_word, new_word, std::string(old_word) + " does not exist.");
+    return;
+  }
+  if (same_existing_file(old_word, std::string(directory) + std::string(new_word))) {
+    refuse_rename(old_word, new_word, "both name the same file.");
     return;
   }
   // The interpreter's outcome is not ours to judge: the flag says the commands were handed over.

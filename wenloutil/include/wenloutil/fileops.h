@@ -18,17 +18,26 @@ namespace wenloutil {
 //   "Cannot rename <old> to <new>: both name the same file."
 //   "Unit nnnn was already OPEN!"         the registry refused a unit (success is not written;
 //                                         the files opened so far stay open)
-//   "File I/O error while renaming file." a write failed (both files stay open and registered)
+//   "File I/O error while renaming file." a write failed, also the last one, which the I/O layer
+//                                         makes when it closes the new file (both files stay
+//                                         open and registered, the partial new file is kept)
 //   "File Error: <reason>"                a read failed (the new file is deleted)
 // A failure of the other steps (deleting an older file of the new name, creating the new file,
-// closing, deleting the old file afterwards) ends the run with the I/O layer's report.
+// closing the old one, deleting it afterwards) ends the run with the I/O layer's report.
 void renamefile(std::string_view oldname, std::string_view newname, bool& success);
 
 // Gives the file `oldname` the name `newname` through the command interpreter, with the command
-// lines "IF EXIST <new> DEL <new> > NUL" and then "REN <old> <new> > NUL". `success` is true once
-// both were handed over, whatever they did. It is false, and nothing is run, when a name is empty,
-// holds a blank after its first non-blank character, a control character or any of
-// & | < > ^ % " ( ) * ? , ; = /, or when a command line would not fit in 100 characters.
+// lines "IF EXIST <new> DEL <new> > NUL" and then "REN <old> <new> > NUL"; when the old name has a
+// directory part, REN renames in that directory and DEL names the new name there. `success` is
+// true once both were handed over, whatever they did. It is false, and nothing is run, when a
+// name is empty, holds a blank after its first non-blank character, a control character or any
+// of & | < > ^ % " ( ) * ? , ; = (and / on Windows, where it starts a switch), or when a command
+// line would not fit in 100 characters. It is false as well, nothing is run and ErrorMessage says
+// why, when the rename would lose a file:
+//   "Cannot rename <old> to <new>: the new name has a directory part."   (\ and / elsewhere,
+//                                                                          \ and : on Windows)
+//   "Cannot rename <old> to <new>: <old> does not exist."
+//   "Cannot rename <old> to <new>: both name the same file."
 // ErrorLevel is 0 afterwards in every case.
 void rename_system(std::string_view oldname, std::string_view newname, bool& success);
 
