@@ -1,8 +1,12 @@
 #include "command_line.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/console.h"
 #include "record/read_path.h"
@@ -13,7 +17,8 @@ namespace {
 
 // Kept in step with lump.1.
 constexpr std::string_view HelpText =
-    "Usage: lump [--help | --version]\n"
+    "Usage: lump [-q] [--strict] [--check]\n"
+    "  or:  lump --help | --version\n"
     "\n"
     "Lumps the daily output of up to 22 sub-basins into one basin-wide daily series.\n"
     "Works in the current directory and takes no input from the console:\n"
@@ -24,8 +29,13 @@ constexpr std::string_view HelpText =
     "files are never changed.\n"
     "\n"
     "Options:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "  -q, --quiet    show no warnings (stops and reports still appear)\n"
+    "      --strict   make every finding about the data a stop\n"
+    "      --check    read the basin as a run would and print what was found, but\n"
+    "                 write nothing; the exit status is the one the run would have\n"
+    "                 (with --strict, 1 after any finding)\n"
+    "      --help     show this text and exit\n"
+    "      --version  show the version and exit\n"
     "\n"
     "Exit status:\n"
     "  0  normal end, OUTPUTDM.SUP written\n"
@@ -35,7 +45,44 @@ constexpr std::string_view HelpText =
 
 constexpr std::string_view VersionText = "lump (wenlo) " LUMP_VERSION "\n";
 
-int usage_error(std::string_view argument) {
+struct Flags {
+  bool help = false;
+  bool version = false;
+  RunOptions run;
+};
+
+// Reads the arguments into `flags` and returns those that are not lump's, in order. Throws
+// CLI::ParseError for a flag given a value.
+std::vector<std::string> read_flags(std::span<const char* const> arguments, Flags& flags) {
+  CLI::App app("", "lump");
+  // The help text is ours, above; CLI11 would print one of its own.
+  app.set_help_flag();
+  // Arguments that are not lump's are kept rather than refused, so that the report names the
+  // one at fault as it was written.
+  app.allow_extras();
+  const auto add_flag = [&app](const std::string& names, bool& value) {
+    // CLI11 would read --quiet=false as "not quiet"; an option of lump takes no value.
+    app.add_flag(names, value)->disable_flag_override();
+  };
+  add_flag("--help", flags.help);
+  add_flag("--version", flags.version);
+  add_flag("-q,--quiet", flags.run.quiet);
+  add_flag("--strict", flags.run.strict);
+  add_flag("--check", flags.run.check);
+  // CLI11 takes the arguments last first.
+  app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
+  std::vector<std::string> rest = app.remaining();
+  // A "--" ends the options, as with getopt; every argument after it is unexpected, since lump
+  // takes no operand. CLI11 keeps that first "--" in its place among the rest.
+  if (const auto end = std::ranges::find(rest, "--"); end != rest.end()) rest.erase(end);
+  return rest;
+}
+
+CommandLine usage_error_at(std::string_view argument) {
+  return {CommandLine::Action::UsageError, {}, std::string(argument)};
+}
+
+int report_usage_error(std::string_view argument) {
   const std::string program(wenlo::io::program_name());
   wenlo::io::write_error_line(program + ": unexpected argument '" + std::string(argument) + "'");
   wenlo::io::write_error_line("Try '" + program + " --help' for more information.");
@@ -61,15 +108,51 @@ bool choose_read_path() {
 
 }  // namespace
 
+CommandLine parse_command_line(std::span<const char* const> arguments) {
+  Flags flags;
+  std::vector<std::string> rest;
+  try {
+    rest = read_flags(arguments, flags);
+  } catch (const CLI::ParseError&) {
+    // CLI11 names the flag, but not the argument as it was written: that is the last of the
+    // shortest leading part of the command line that it refuses.
+    std::size_t count = 1;
+    for (Flags ignored; count < arguments.size(); ++count) {
+      try {
+        read_flags(arguments.first(count), ignored);
+      } catch (const CLI::ParseError&) {
+        break;
+      }
+    }
+    return usage_error_at(arguments[count - 1]);
+  }
+  if (flags.help || flags.version) {
+    // Each stands alone: every other argument is unexpected, and the first of them is named.
+    if (arguments.size() > 1) {
+      const std::string_view first = arguments[0];
+      return usage_error_at(first == "--help" || first == "--version" ? arguments[1] : first);
+    }
+    return {flags.help ? CommandLine::Action::Help : CommandLine::Action::Version, {}, {}};
+  }
+  if (!rest.empty()) return usage_error_at(rest.front());
+  return {CommandLine::Action::Run, flags.run, {}};
+}
+
 int run_command_line(std::span<const char* const> arguments) {
-  if (arguments.empty()) return choose_read_path() ? run_lumping() : ExitUsageError;
-  const std::string_view first = arguments[0];
-  const bool help = first == "--help";
-  if (!help && first != "--version") return usage_error(first);
-  // An option stands alone; anything after it is not understood.
-  if (arguments.size() > 1) return usage_error(arguments[1]);
-  wenlo::io::write_standard_output(help ? HelpText : VersionText);
-  return ExitNormal;
+  const CommandLine command = parse_command_line(arguments);
+  switch (command.action) {
+    case CommandLine::Action::Help:
+      wenlo::io::write_standard_output(HelpText);
+      return ExitNormal;
+    case CommandLine::Action::Version:
+      wenlo::io::write_standard_output(VersionText);
+      return ExitNormal;
+    case CommandLine::Action::UsageError:
+      return report_usage_error(command.unexpected);
+    case CommandLine::Action::Run:
+      break;
+  }
+  return choose_read_path() ? run_lumping(command.options) : ExitUsageError;
 }
 
 }  // namespace lumping

@@ -5,7 +5,6 @@
 namespace lumping {
 namespace {
 
-constexpr std::size_t AreaWidth = 13;
 constexpr int AreaImpliedDecimals = 6;
 
 }  // namespace
@@ -29,12 +28,19 @@ bool parse_area(std::string_view line, float& area) {
                                      AreaImpliedDecimals, area);
 }
 
-io::Status read_area(std::int32_t unit, float& area) {
+io::Status read_area(std::int32_t unit, float& area, int& lines, std::string& area_line) {
   std::string_view line;
-  for (int line_number = 1; line_number <= 2; ++line_number) {
+  for (lines = 0; lines < 2; ++lines) {
     if (const io::Status status = io::read_line(unit, line); status != io::Success) return status;
   }
+  area_line.assign(line);
   return parse_area(line, area) ? io::Success : io::BadRecord;
+}
+
+io::Status read_area(std::int32_t unit, float& area) {
+  int lines = 0;
+  std::string area_line;
+  return read_area(unit, area, lines, area_line);
 }
 
 void skip_daily_header(std::int32_t unit) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "io/units.h"
@@ -29,11 +30,14 @@ inline constexpr std::string_view DailyPrefix = "OUTPUT";
 inline constexpr std::string_view LumpedFileName = "OUTPUTDM.SUP";
 
 // Line 2 of a parameter file: columns 1-13, a real with 6 implied decimals.
+inline constexpr std::size_t AreaWidth = 13;
 bool parse_area(std::string_view line, float& area);
 
 // The area of an open parameter file: line 1 skipped, line 2 read. A missing line gives its read
 // status, an unreadable field io::BadRecord.
 io::Status read_area(std::int32_t unit, float& area);
+// The same, with what was read: how many lines, and line 2 as it stands (for a report).
+io::Status read_area(std::int32_t unit, float& area, int& lines, std::string& area_line);
 // Skips the three header lines of a daily file; a file of fewer ends the process with the I/O
 // layer's report.
 void skip_daily_header(std::int32_t unit);

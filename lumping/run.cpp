@@ -1,13 +1,19 @@
 #include "run.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include "diagnostics.h"
 #include "errorprocess/errorprocess.h"
 #include "formats.h"
 #include "io/console.h"
+#include "io/fields.h"
 #include "record/writer.h"
 #include "wenloutil/calendar.h"
 
@@ -24,9 +30,6 @@ namespace {
 constexpr std::int32_t RunUnit = 10;
 
 constexpr std::size_t ValueCount = record::Layout.value_count;
-
-// A stop ends the run at once; the text is empty while the run goes on.
-using StopText = std::string;
 
 struct RunState {
   std::array<float, MaxSubbasins> subbasin_area{};
@@ -89,54 +92,124 @@ bool open_subbasin_file(const FileName& name) {
   io::exit_with_report(name.view(), "cannot open: " + io::status_text(status));
 }
 
-// A date as ISO 8601 text, for the stop texts that name a day.
-std::string iso_date(std::int32_t seqnum) {
-  std::int32_t day = 0;
-  std::int32_t month = 0;
-  std::int32_t year = 0;
-  wenloutil::sequencedate(day, month, year, seqnum);
+// A stop ends the run at once: its text, alone on the first line of standard error, and the
+// detail line that says where and what was found.
+struct Stop {
+  std::string text;  // empty while the run goes on
+  std::string detail;
+  bool stopped() const { return !text.empty(); }
+};
+
+Stop stop(std::string_view text, std::string detail) {
+  return {std::string(text), std::move(detail)};
+}
+
+using diagnostics::detail_line;
+using diagnostics::iso_date;
+
+std::string number_text(double value) {
   std::array<char, 32> text{};
-  const int length =
-      std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", static_cast<int>(year),
-                    static_cast<int>(month), static_cast<int>(day));
+  const int length = std::snprintf(text.data(), text.size(), "%.7g", value);
   return {text.data(), static_cast<std::size_t>(length)};
 }
 
-StopText area_pass() {
+// What a run knows besides its sums, for the detail lines and the findings.
+struct RunNotes {
+  std::array<bool, MaxSubbasins> area_read{};  // a parameter file gave the sub-basin's area
+  FileName reference_name;
+  std::int64_t reference_last_line = 0;  // the line of the reference file's last record
+  std::vector<std::string> warnings;     // one a daily file with findings
+  struct Row {
+    std::int32_t subbasin = 0;
+    std::int64_t records = 0;
+    std::int32_t last_seq = 0;
+    std::string findings;  // empty for a file without findings
+  };
+  std::vector<Row> rows;  // for --check
+};
+RunNotes notes;
+
+std::string from_reference() {
+  return ", from " + std::string(notes.reference_name.view());
+}
+
+// Why the first record of a daily file is no dated first record, or empty when it is one.
+std::string first_record_problem(io::Status status, std::string_view line,
+                                 const record::RecordDate& date, std::int64_t& line_number) {
+  line_number = 4;
+  if (status == io::EndOfFile) {
+    line_number = 3;
+    return "no record follows the header";
+  }
+  if (status == io::BadRecord) return diagnostics::unreadable_field(line);
+  if (date.year <= wenloutil::BaseYear) {
+    const std::string_view columns = io::field_columns(line, 1, record::Layout.year.end());
+    if (columns.find_first_not_of(' ') == std::string_view::npos) {
+      return "the first record is a blank line, dated in year 0";
+    }
+    return "the first record is dated in year " + std::to_string(date.year) + " (" +
+           diagnostics::quoted(columns) + ")";
+  }
+  return {};
+}
+
+Stop area_pass() {
   for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
     const FileName name = subbasin_file_name(ParameterPrefix, subbasin);
     if (!open_subbasin_file(name)) continue;
     float area = 0.0f;
-    const io::Status status = read_area(RunUnit, area);
+    int lines = 0;
+    std::string area_line;
+    const io::Status status = read_area(RunUnit, area, lines, area_line);
     check_read_status(status);
     io::close(RunUnit);
-    if (status != io::Success) return StopText(StopCouldNotReadArea);
+    if (status == io::EndOfFile) {
+      return stop(StopCouldNotReadArea,
+                  detail_line(name.view(), 0,
+                              lines == 0 ? "the file is empty; its line 2 holds the area"
+                                         : "the file ends after line 1; line 2 holds the area"));
+    }
+    if (status != io::Success) {
+      return stop(StopCouldNotReadArea,
+                  detail_line(name.view(), 2,
+                              "columns 1-13 " +
+                                  diagnostics::quoted(io::field_columns(area_line, 1, AreaWidth)) +
+                                  " hold no area"));
+    }
     state.subbasin_area[static_cast<std::size_t>(subbasin - 1)] = area;
+    notes.area_read[static_cast<std::size_t>(subbasin - 1)] = true;
   }
   return {};
 }
 
 // The range of days from the records of the open reference file.
-StopText scan_reference_dates(const FileName& name) {
+Stop scan_reference_dates(const FileName& name) {
   io::LineReader reader(RunUnit);
   record::RecordDate date;
-  io::Status status = record::read_record_date(reader, date);
+  std::string_view line;
+  io::Status status = record::read_record_date(reader, date, line);
   check_read_status(status);
   // Without a dated first record the range would rest on whatever dates were read before.
-  if (status != io::Success || date.year <= wenloutil::BaseYear) {
-    return StopText(StopNoFirstRecord) + std::string(name.view());
+  std::int64_t line_number = 0;
+  if (const std::string problem = first_record_problem(status, line, date, line_number);
+      !problem.empty()) {
+    return stop(std::string(StopNoFirstRecord) + std::string(name.view()),
+                detail_line(name.view(), line_number, problem));
   }
   wenloutil::datesequence(date.day, date.month, date.year, state.start_seq);
   RecordSequence sequence;
+  std::int64_t last_line = 3;
   while (status == io::Success) {
     sequence.set(date, state.end_seq);
-    status = record::read_record_date(reader, date);
+    ++last_line;
+    status = record::read_record_date(reader, date, line);
   }
   check_read_status(status);
+  notes.reference_last_line = last_line;
   return {};
 }
 
-StopText reference_pass() {
+Stop reference_pass() {
   FileName name;
   for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
     name = subbasin_file_name(DailyPrefix, subbasin);
@@ -145,11 +218,18 @@ StopText reference_pass() {
       break;
     }
   }
-  if (state.reference_subbasin == 0) return StopText(StopNoDailyFiles);
+  if (state.reference_subbasin == 0) {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return stop(StopNoDailyFiles,
+                detail_line(error ? "." : here.string(), 0,
+                            "none of OUTPUT01.SUP to OUTPUT22.SUP is in this directory"));
+  }
+  notes.reference_name = name;
   skip_daily_header(RunUnit);
-  const StopText stop = scan_reference_dates(name);
+  Stop found = scan_reference_dates(name);
   io::close(RunUnit);
-  return stop;
+  return found;
 }
 
 // Each sum is formed in double from the single-precision operands and rounded once when stored.
@@ -179,51 +259,132 @@ void add_record(const record::DailyRecord& daily, float area, std::int32_t day_i
 #endif
 }
 
-StopText lump_daily_file(std::int32_t subbasin, const FileName& name) {
-  const float area = state.subbasin_area[static_cast<std::size_t>(subbasin - 1)];
-  if (area < 0.0f) return StopText(StopMissingArea);
+Stop lump_daily_file(std::int32_t subbasin, const FileName& name,
+                     diagnostics::FileFindings& findings, RunNotes::Row& row) {
+  const auto index = static_cast<std::size_t>(subbasin - 1);
+  const float area = state.subbasin_area[index];
+  if (area < 0.0f) {
+    const FileName parameters = subbasin_file_name(ParameterPrefix, subbasin);
+    if (!notes.area_read[index]) {
+      return stop(
+          StopMissingArea,
+          detail_line(parameters.view(), 0, "not there, but " + std::string(name.view()) + " is"));
+    }
+    return stop(StopMissingArea,
+                detail_line(parameters.view(), 2,
+                            "the area " + number_text(static_cast<double>(area)) + " is negative"));
+  }
   state.total_area += static_cast<double>(area);
   skip_daily_header(RunUnit);
   io::LineReader reader(RunUnit);
   record::DailyRecord daily;
   record::DateMemo memo;
-  io::Status status = record::read_daily_record(reader, daily, memo);
+  std::string_view line;
+  io::Status status = record::read_daily_record(reader, daily, memo, line);
   check_read_status(status);
-  if (status != io::Success || daily.date.year <= wenloutil::BaseYear) {
-    if (subbasin == state.reference_subbasin) {
-      return StopText(StopNoFirstRecord) + std::string(name.view());
+  const bool reference = subbasin == state.reference_subbasin;
+  std::int64_t line_number = 0;
+  if (const std::string problem = first_record_problem(status, line, daily.date, line_number);
+      !problem.empty()) {
+    if (reference) {
+      return stop(std::string(StopNoFirstRecord) + std::string(name.view()),
+                  detail_line(name.view(), line_number, problem));
     }
-    return StopText(StopStartDateMismatch);
+    return stop(StopStartDateMismatch,
+                detail_line(name.view(), line_number,
+                            problem + "; the common start is " + iso_date(state.start_seq) +
+                                from_reference()));
   }
   wenloutil::datesequence(daily.date.day, daily.date.month, daily.date.year, state.seqnum);
-  if (state.seqnum != state.start_seq) return StopText(StopStartDateMismatch);
+  if (state.seqnum != state.start_seq) {
+    return stop(
+        StopStartDateMismatch,
+        detail_line(name.view(), 4,
+                    "the series starts on " + iso_date(state.seqnum) + "; the common start is " +
+                        iso_date(state.start_seq) + from_reference()));
+  }
   RecordSequence sequence;
+  line_number = 3;
+  std::size_t last_length = 0;
   while (status == io::Success) {
+    ++line_number;
+    last_length = line.size();
     sequence.set(daily.date, state.seqnum);
     const std::int64_t day_index = std::int64_t{state.seqnum} - state.start_seq + 1;
-    if (day_index > MaxDays) return StopText(StopArrayDimension);
-    if (day_index < 1) return StopText(StopBeforeStartDate) + std::string(name.view());
+    if (day_index > MaxDays) {
+      return stop(StopArrayDimension,
+                  detail_line(name.view(), line_number,
+                              "the record dated " + iso_date(state.seqnum) + " is day " +
+                                  std::to_string(day_index) + " from " + iso_date(state.start_seq) +
+                                  "; at most " + std::to_string(MaxDays) + " days are lumped"));
+    }
+    if (day_index < 1) {
+      return stop(std::string(StopBeforeStartDate) + std::string(name.view()),
+                  detail_line(name.view(), line_number,
+                              "the record dated " + iso_date(state.seqnum) +
+                                  " lies before the common start " + iso_date(state.start_seq) +
+                                  from_reference()));
+    }
+    if (daily.date.year <= wenloutil::BaseYear) {
+      findings.undated(line_number);
+    } else {
+      findings.dated(day_index, line_number);
+    }
     add_record(daily, area, static_cast<std::int32_t>(day_index));
-    status = record::read_daily_record(reader, daily, memo);
+    status = record::read_daily_record(reader, daily, memo, line);
   }
   check_read_status(status);
-  if (state.seqnum != state.end_seq) return StopText(StopEndDateMismatch);
+  row.records = line_number - 3;
+  row.last_seq = state.seqnum;
+  if (state.seqnum != state.end_seq) {
+    std::string what = "the series ends on " + iso_date(state.seqnum);
+    std::int64_t at = line_number;
+    if (status == io::BadRecord) {
+      at = line_number + 1;
+      what = diagnostics::unreadable_field(line) + ", so this series ends at line " +
+             std::to_string(line_number) + " on " + iso_date(state.seqnum);
+    }
+    return stop(StopEndDateMismatch, detail_line(name.view(), at,
+                                                 what + "; the common end is " +
+                                                     iso_date(state.end_seq) + from_reference()));
+  }
+  if (status == io::BadRecord) {
+    findings.unread_after(line_number + 1);
+  } else if (io::last_line_unterminated(RunUnit) && last_length < record::Layout.length()) {
+    findings.cut_short(line_number, last_length);
+  }
+  findings.finish();
   return {};
 }
 
-StopText lumping_pass() {
+Stop lumping_pass(const RunOptions& options) {
   state.total_area = 0.0;
+  diagnostics::FileFindings findings;
+  const std::int64_t days = std::int64_t{state.end_seq} - state.start_seq + 1;
   for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
     const FileName name = subbasin_file_name(DailyPrefix, subbasin);
-    std::array<char, 32> progress{};
-    const std::string_view reading = "Reading ";
-    reading.copy(progress.data(), reading.size());
-    name.view().copy(progress.data() + reading.size(), name.length);
-    io::show_progress({progress.data(), reading.size() + name.length});
+    if (!options.check) {
+      std::array<char, 32> progress{};
+      const std::string_view reading = "Reading ";
+      reading.copy(progress.data(), reading.size());
+      name.view().copy(progress.data() + reading.size(), name.length);
+      io::show_progress({progress.data(), reading.size() + name.length});
+    }
     if (!open_subbasin_file(name)) continue;
-    StopText stop = lump_daily_file(subbasin, name);
+    findings.start(state.start_seq, std::clamp<std::int64_t>(days, 0, MaxDays));
+    RunNotes::Row& row = notes.rows.emplace_back();
+    row.subbasin = subbasin;
+    Stop found = lump_daily_file(subbasin, name, findings, row);
     io::close(RunUnit);
-    if (!stop.empty()) return stop;
+    if (found.stopped()) return found;
+    if (findings.any()) {
+      row.findings = findings.summary(name.view());
+      if (options.strict) {
+        return stop(std::string(StopIrregularSeries) + std::string(name.view()),
+                    std::string(io::program_name()) + ": " + row.findings);
+      }
+      notes.warnings.push_back(std::string(io::program_name()) + ": warning: " + row.findings);
+    }
   }
   return {};
 }
@@ -241,25 +402,53 @@ void lumped_values(std::int64_t k, double reciprocal, record::DailyRecord& daily
 // Checks that the writing pass can complete, and that what it writes reads back, before anything
 // is written: every date fits the year's four columns, every value is a number whose written
 // form lies within the single-precision range.
-StopText check_before_writing() {
-  if (state.total_area == 0.0) return StopText(StopTotalAreaZero);
+Stop check_before_writing() {
+  if (state.total_area == 0.0) {
+    std::string lumped;
+    for (const RunNotes::Row& row : notes.rows) {
+      lumped += (lumped.empty() ? "" : ", ") +
+                std::string(subbasin_file_name(ParameterPrefix, row.subbasin).view());
+    }
+    return stop(StopTotalAreaZero,
+                detail_line(lumped.substr(0, lumped.find(',')), 2,
+                            "the area is 0 in the parameter file of every lumped sub-basin (" +
+                                lumped + ")"));
+  }
   const std::int64_t days = std::int64_t{state.end_seq} - state.start_seq + 1;
-  if (days > MaxDays) return StopText(StopArrayDimension);
+  const std::string reference(notes.reference_name.view());
+  if (days > MaxDays) {
+    return stop(StopArrayDimension,
+                detail_line(reference, notes.reference_last_line,
+                            "the common range from " + iso_date(state.start_seq) + " to " +
+                                iso_date(state.end_seq) + " holds " + std::to_string(days) +
+                                " days; at most " + std::to_string(MaxDays) + " are lumped"));
+  }
   if (days <= 0) return {};
   std::int32_t day = 0;
   std::int32_t month = 0;
   std::int32_t year = 0;
   wenloutil::sequencedate(day, month, year, state.end_seq);
-  if (year > record::LastWrittenYear) return StopText(StopBeyondLastYear) + iso_date(state.end_seq);
+  if (year > record::LastWrittenYear) {
+    return stop(
+        std::string(StopBeyondLastYear) + iso_date(state.end_seq),
+        detail_line(reference, notes.reference_last_line,
+                    "the last record makes the common range end on " + iso_date(state.end_seq) +
+                        ", a year that the lumped file's four year columns cannot hold"));
+  }
   const double reciprocal = 1.0 / state.total_area;
   record::DailyRecord daily;
   for (std::int64_t k = 1; k <= days; ++k) {
     lumped_values(k, reciprocal, daily);
-    for (const float value : daily.values) {
-      if (!record::value_reads_back(value)) {
-        return StopText(StopValueOutOfRange) +
-               iso_date(static_cast<std::int32_t>(state.start_seq + k - 1));
-      }
+    for (std::size_t column = 0; column < ValueCount; ++column) {
+      const float value = daily.values[column];
+      if (record::value_reads_back(value)) continue;
+      const auto seqnum = static_cast<std::int32_t>(state.start_seq + k - 1);
+      return stop(
+          std::string(StopValueOutOfRange) + iso_date(seqnum),
+          detail_line(LumpedFileName, 3 + k,
+                      std::string(diagnostics::ValueNames[column]) + " of " + iso_date(seqnum) +
+                          " would be " + number_text(static_cast<double>(value)) +
+                          ", which is written beyond the largest float"));
     }
   }
   return {};
@@ -287,10 +476,38 @@ void writing_pass() {
   io::clear_progress();
 }
 
+// The table of --check: a row a daily file read, then what a run would do.
+void write_check_table(const Stop& outcome) {
+  std::string table =
+      "sub-basin        area   share  first day   last day      records  findings\n";
+  for (const RunNotes::Row& row : notes.rows) {
+    const double area =
+        static_cast<double>(state.subbasin_area[static_cast<std::size_t>(row.subbasin - 1)]);
+    std::array<char, 160> text{};
+    std::snprintf(text.data(), text.size(), "%-10s %11.6g %6.1f%%  %s  %s %9lld  ",
+                  std::string(subbasin_file_name(DailyPrefix, row.subbasin).view()).c_str(), area,
+                  state.total_area > 0.0 ? 100.0 * area / state.total_area : 0.0,
+                  iso_date(state.start_seq).c_str(),
+                  row.records > 0 ? iso_date(row.last_seq).c_str() : "-         ",
+                  static_cast<long long>(row.records));
+    table += text.data();
+    table += row.findings.empty() ? "none" : row.findings.substr(row.findings.find(": ") + 2);
+    table += '\n';
+  }
+  if (outcome.stopped()) {
+    table += "a run would stop: " + outcome.text + "\n" + outcome.detail + "\n";
+  } else {
+    const std::int64_t days = std::int64_t{state.end_seq} - state.start_seq + 1;
+    table += "a run would write " + std::to_string(days) + " days from " +
+             iso_date(state.start_seq) + " to " + iso_date(state.end_seq) + " to " +
+             std::string(LumpedFileName) + "\n";
+  }
+  io::write_standard_output(table);
+}
+
 }  // namespace
 
 int run_lumping(const RunOptions& options) {
-  static_cast<void>(options);
   // Every run starts afresh, so that one process can lump several basins one after another.
   state.subbasin_area.fill(MissingArea);
   for (auto& day : state.weighted_sum) day.fill(0.0f);
@@ -299,15 +516,27 @@ int run_lumping(const RunOptions& options) {
   state.end_seq = 0;
   state.reference_subbasin = 0;
   state.seqnum = 0;
-  StopText stop = area_pass();
-  if (stop.empty()) stop = reference_pass();
-  if (stop.empty()) stop = lumping_pass();
-  if (stop.empty()) stop = check_before_writing();
-  if (!stop.empty()) {
-    io::write_error_line(stop);
+  notes = RunNotes{};
+  Stop outcome = area_pass();
+  if (!outcome.stopped()) outcome = reference_pass();
+  if (!outcome.stopped()) outcome = lumping_pass(options);
+  if (!outcome.stopped()) outcome = check_before_writing();
+  if (options.check) {
+    write_check_table(outcome);
+    return outcome.stopped() || !notes.warnings.empty() ? ExitStopped : ExitNormal;
+  }
+  if (outcome.stopped()) {
+    io::write_error_line(outcome.text);
+    io::write_error_line(outcome.detail);
+    if (!options.quiet) {
+      for (const std::string& warning : notes.warnings) io::write_error_line(warning);
+    }
     return ExitStopped;
   }
   writing_pass();
+  if (!options.quiet) {
+    for (const std::string& warning : notes.warnings) io::write_error_line(warning);
+  }
   return ExitNormal;
 }
 

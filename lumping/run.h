@@ -25,6 +25,9 @@ inline constexpr std::string_view StopBeforeStartDate = "Record before the start
 // Followed by the day in ISO 8601: the lumped file could not be read back otherwise.
 inline constexpr std::string_view StopBeyondLastYear =
     "Common date range runs beyond year 9999, to ";
+// With --strict, followed by the daily file's name: its dates are not each day of the common
+// range once, in order.
+inline constexpr std::string_view StopIrregularSeries = "Irregular daily series in ";
 inline constexpr std::string_view StopValueOutOfRange =
     "Lumped value beyond the single-precision range on ";
 

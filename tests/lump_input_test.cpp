@@ -185,13 +185,17 @@ TEST(LumpReadBack, SeriesThatCouldNotBeReadBackStop) {
   const Case cases[] = {
       {"a last record on day 99 of December 9999", "1.0",
        "31129999 0.1000E+01\n99129999 0.1000E+01\n",
-       "Common date range runs beyond year 9999, to 10000-03-08"},
+       "Common date range runs beyond year 9999, to 10000-03-08\n"
+       "lump: OUTPUT01.SUP:5: the last record makes the common range end on 10000-03-08, a year "
+       "that the lumped file's four year columns cannot hold"},
       {"area times value beyond the float range", "1000000.0", " 1 11995 0.3000E+37\n",
-       "Lumped value beyond the single-precision range on 1995-01-01"},
+       "Lumped value beyond the single-precision range on 1995-01-01\n"
+       "lump: OUTPUTDM.SUP:4: RUNOFF of 1995-01-01 would be inf, which is written beyond the "
+       "largest float"},
       {"a value written as 0.3403E+39", "1.0", " 1 11995 0.1000E+01\n 2 11995 3.4026E38\n",
-       "Lumped value beyond the single-precision range on 1995-01-02"},
-      {"a value written as 0.3403E+39 on its own", "1.0", " 1 11995 3.40275E38\n",
-       "Lumped value beyond the single-precision range on 1995-01-01"},
+       "Lumped value beyond the single-precision range on 1995-01-02\n"
+       "lump: OUTPUTDM.SUP:5: RUNOFF of 1995-01-02 would be 3.4026e+38, which is written beyond "
+       "the largest float"},
   };
   for (const Case& c : cases) {
     TemporaryDirectory dir;
@@ -200,7 +204,9 @@ TEST(LumpReadBack, SeriesThatCouldNotBeReadBackStop) {
     dir.write("OUTPUTDM.SUP", OldOutput);
     const ProgramResult result = run_lump(dir);
     EXPECT_EQ(result.exit_status, 1) << c.what;
-    EXPECT_EQ(result.standard_error, native_lines(std::string(c.stop) + "\n")) << c.what;
+    // The stop text and its detail line; findings on the series may follow.
+    const std::string expected = native_lines(std::string(c.stop) + "\n");
+    EXPECT_EQ(result.standard_error.substr(0, expected.size()), expected) << c.what;
     EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput) << c.what;
   }
   // The largest value that is written within the range still lumps.

@@ -167,7 +167,10 @@ TEST_F(LumpRun, AHundredYearsOfDaysFitAndOneMoreDoesNot) {
   daily(1, record(1, 1, 1900, {1.0}) + record(2, 1, 2000, {2.0}));  // day index 36526
   result = run();
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.standard_error, native_lines("Insufficient array dimension\n"));
+  EXPECT_EQ(result.standard_error,
+            native_lines("Insufficient array dimension\nlump: OUTPUT01.SUP:5: the record dated "
+                         "2000-01-02 is day 36526 from 1900-01-01; at most 36525 days are "
+                         "lumped\n"));
   EXPECT_TRUE(dir.read("OUTPUTDM.SUP") == output);
 }
 
@@ -176,6 +179,7 @@ struct StopCase {
   // Sets up the basin in the directory.
   void (*setup)(LumpRun&);
   const char* stop_text;
+  const char* detail;  // the line after it, without "lump: "
   int progress_shown;  // how many "Reading" texts came before the stop
 };
 
@@ -196,44 +200,61 @@ const StopCase StopCases[] = {
        r.daily(1, two_days(1));
        r.area(4, "abc");
      },
-     "Could not read area !", 0},
+     "Could not read area !", "Param04.SUP:2: columns 1-13 'abc' hold no area", 0},
     {"ParameterFileWithoutLineTwo",
-     [](LumpRun& r) { r.dir.write("Param02.SUP", "only one line\n"); }, "Could not read area !", 0},
-    {"NoDailyFile", [](LumpRun& r) { r.area(1, "1.0"); }, "No valid OUTPUTxx files present", 0},
+     [](LumpRun& r) { r.dir.write("Param02.SUP", "only one line\n"); }, "Could not read area !",
+     "Param02.SUP: the file ends after line 1; line 2 holds the area", 0},
+    {"NoDailyFile", [](LumpRun& r) { r.area(1, "1.0"); }, "No valid OUTPUTxx files present",
+     "{dir}: none of OUTPUT01.SUP to OUTPUT22.SUP is in this directory", 0},
     {"DailyFileWithoutArea",
      [](LumpRun& r) {
        r.area(2, "1.0");
        r.daily(2, two_days(1));
        r.daily(3, two_days(1));
      },
-     "Missing area (parameter file)", 3},
+     "Missing area (parameter file)", "Param03.SUP: not there, but OUTPUT03.SUP is", 3},
     {"NegativeArea",
      [](LumpRun& r) {
        r.area(1, "-1.0");
        r.daily(1, two_days(1));
      },
-     "Missing area (parameter file)", 1},
+     "Missing area (parameter file)", "Param01.SUP:2: the area -1 is negative", 1},
     {"SecondFileStartsADayLater",
      [](LumpRun& r) { r.two_subbasins(two_days(1) + record(3, 6, 2000), two_days(2)); },
-     "Mismatch in start date", 2},
+     "Mismatch in start date",
+     "OUTPUT02.SUP:4: the series starts on 2000-06-02; the common start is 2000-06-01, from "
+     "OUTPUT01.SUP",
+     2},
     {"SecondFileEndsADayEarlier",
      [](LumpRun& r) { r.two_subbasins(two_days(1) + record(3, 6, 2000), two_days(1)); },
-     "Mismatch in end date", 2},
+     "Mismatch in end date",
+     "OUTPUT02.SUP:5: the series ends on 2000-06-02; the common end is 2000-06-03, from "
+     "OUTPUT01.SUP",
+     2},
     {"SecondFileEndsADayLater",
      [](LumpRun& r) { r.two_subbasins(two_days(1), two_days(1) + record(3, 6, 2000)); },
-     "Mismatch in end date", 2},
+     "Mismatch in end date",
+     "OUTPUT02.SUP:6: the series ends on 2000-06-03; the common end is 2000-06-02, from "
+     "OUTPUT01.SUP",
+     2},
     {"UnreadableLineCutsTheSeriesShort",
      [](LumpRun& r) {
        r.area(1, "1.0");
        r.daily(1, record(1, 6, 2000) + "02062000 0.1000E+01 x\n" + record(3, 6, 2000));
      },
-     "Mismatch in end date", 1},
+     "Mismatch in end date",
+     "OUTPUT01.SUP:5: USZM (columns 20-30) ' x' is unreadable, so this series ends at line 4 on "
+     "2000-06-01; the common end is 2000-06-03, from OUTPUT01.SUP",
+     1},
     {"RecordBeforeTheStartDay",
      [](LumpRun& r) {
        r.area(1, "1.0");
        r.daily(1, record(5, 6, 2000) + record(4, 6, 2000) + record(6, 6, 2000));
      },
-     "Record before the start date in OUTPUT01.SUP", 1},
+     "Record before the start date in OUTPUT01.SUP",
+     "OUTPUT01.SUP:5: the record dated 2000-06-04 lies before the common start 2000-06-05, from "
+     "OUTPUT01.SUP",
+     1},
     {"TotalAreaZero",
      [](LumpRun& r) {
        r.area(1, "0.0");
@@ -241,30 +262,42 @@ const StopCase StopCases[] = {
        r.daily(1, two_days(1));
        r.daily(2, two_days(1));
      },
-     "Total area of the lumped sub-basins is zero", 22},
+     "Total area of the lumped sub-basins is zero",
+     "Param01.SUP:2: the area is 0 in the parameter file of every lumped sub-basin (Param01.SUP, "
+     "Param02.SUP)",
+     22},
     {"ReferenceFileWithoutRecords",
      [](LumpRun& r) {
        r.area(1, "1.0");
        r.daily(1, "");
      },
-     "No valid first daily record in OUTPUT01.SUP", 0},
+     "No valid first daily record in OUTPUT01.SUP", "OUTPUT01.SUP:3: no record follows the header",
+     0},
     {"ReferenceFileStartingWithABlankLine",
      [](LumpRun& r) {
        r.area(3, "1.0");
        r.daily(3, "\n" + two_days(1));
      },
-     "No valid first daily record in OUTPUT03.SUP", 0},
+     "No valid first daily record in OUTPUT03.SUP",
+     "OUTPUT03.SUP:4: the first record is a blank line, dated in year 0", 0},
     {"ReferenceFileWithUnreadableFirstValues",
      [](LumpRun& r) {
        r.area(1, "1.0");
        r.daily(1, "01062000 abc\n" + record(2, 6, 2000));
      },
-     "No valid first daily record in OUTPUT01.SUP", 1},
+     "No valid first daily record in OUTPUT01.SUP",
+     "OUTPUT01.SUP:4: RUNOFF (columns 9-19) ' abc' is unreadable", 1},
     {"OtherFileWithoutRecords", [](LumpRun& r) { r.two_subbasins(two_days(1), ""); },
-     "Mismatch in start date", 2},
+     "Mismatch in start date",
+     "OUTPUT02.SUP:3: no record follows the header; the common start is 2000-06-01, from "
+     "OUTPUT01.SUP",
+     2},
     {"OtherFileStartingWithYearZero",
      [](LumpRun& r) { r.two_subbasins(two_days(1), record(1, 6, 0) + two_days(1)); },
-     "Mismatch in start date", 2},
+     "Mismatch in start date",
+     "OUTPUT02.SUP:4: the first record is dated in year 0 (' 1 6   0'); the common start is "
+     "2000-06-01, from OUTPUT01.SUP",
+     2},
 };
 
 TEST_P(LumpStop, StopsWithItsTextAndKeepsTheOlderOutput) {
@@ -276,7 +309,13 @@ TEST_P(LumpStop, StopsWithItsTextAndKeepsTheOlderOutput) {
   const ProgramResult result = run();
 
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.standard_error, native_lines(std::string(c.stop_text) + "\n"));
+  // The stop text alone on the first line, as callers look for it, then where and what.
+  std::string detail = c.detail;
+  if (detail.find("{dir}") != std::string::npos) {
+    detail.replace(detail.find("{dir}"), 5, std::filesystem::canonical(dir.path()).string());
+  }
+  EXPECT_EQ(result.standard_error,
+            native_lines(std::string(c.stop_text) + "\nlump: " + detail + "\n"));
   EXPECT_EQ(result.standard_output, progress(c.progress_shown));
   EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
   EXPECT_EQ(files(), before);

@@ -70,7 +70,8 @@ TEST(Terminal, AStopTextFollowsAnEndedProgressLine) {
   const TerminalResult result = run_on_terminal(dir);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.terminal, reading(2) + "\r\n");
-  EXPECT_EQ(result.standard_error, "Missing area (parameter file)\n");
+  EXPECT_EQ(result.standard_error,
+            "Missing area (parameter file)\nlump: Param02.SUP: not there, but OUTPUT02.SUP is\n");
 }
 
 TEST(Terminal, ANormalEndLeavesTheCursorAtTheStartOfTheBlankedLine) {

@@ -204,6 +204,7 @@ struct UnitFile {
   bool at_end_of_file = false;
   Status write_failure = Success;  // the first failed write; later writes fail the same way
   std::int64_t lines_read = 0;
+  bool last_line_unterminated = false;
 
   void reset() {
     descriptor = -1;
@@ -214,6 +215,7 @@ struct UnitFile {
     at_end_of_file = false;
     write_failure = Success;
     lines_read = 0;
+    last_line_unterminated = false;
   }
 };
 
@@ -535,6 +537,7 @@ Status read_line(std::int32_t unit, std::string_view& line) {
       line = std::string_view(file->buffer.data() + file->begin, length);
       file->begin = file->end;
       ++file->lines_read;
+      file->last_line_unterminated = true;
       return Success;
     }
     if (status != Success) return status;
@@ -573,6 +576,11 @@ Status LineReader::next_from_unit(std::string_view& line) {
   const Status status = read_line(unit_, line);
   take_up();  // the refill may have moved the bytes; the line's view stays where read_line put it
   return status;
+}
+
+bool last_line_unterminated(std::int32_t unit) {
+  const UnitFile* file = find(unit);
+  return file != nullptr && file->last_line_unterminated;
 }
 
 Status read_byte(std::int32_t unit, unsigned char& byte) {

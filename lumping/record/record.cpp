@@ -72,8 +72,9 @@ bool read_values_by_fields(std::string_view line, std::span<float, Layout.value_
 }
 
 [[gnu::noinline]] io::Status read_daily_record_by_line(io::LineReader& reader,
-                                                       DailyRecord& record) {
-  std::string_view line;
+                                                       DailyRecord& record,
+                                                       std::string_view& line) {
+  line = {};
   if (const io::Status status = reader.next(line); status != io::Success) return status;
   DateMemo memo;
   return read_record_into(line, record, memo) ? io::Success : io::BadRecord;
@@ -94,10 +95,15 @@ bool parse_daily_record(std::string_view line, DailyRecord& record) {
   return true;
 }
 
-io::Status read_record_date(io::LineReader& reader, RecordDate& date) {
-  std::string_view line;
+io::Status read_record_date(io::LineReader& reader, RecordDate& date, std::string_view& line) {
+  line = {};
   if (const io::Status status = reader.next(line); status != io::Success) return status;
   return parse_record_date(line, date) ? io::Success : io::BadRecord;
+}
+
+io::Status read_record_date(io::LineReader& reader, RecordDate& date) {
+  std::string_view line;
+  return read_record_date(reader, date, line);
 }
 
 }  // namespace lumping::record

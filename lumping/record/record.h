@@ -36,6 +36,11 @@ bool read_value_field(std::string_view field, float& value);
 // from the reader's buffer into its own variables.
 inline io::Status read_daily_record(io::LineReader& reader, DailyRecord& record, DateMemo& memo);
 io::Status read_record_date(io::LineReader& reader, RecordDate& date);
+// The same, handing back the line read (valid until the reader's next call): the text a report
+// quotes when the record does not read.
+inline io::Status read_daily_record(io::LineReader& reader, DailyRecord& record, DateMemo& memo,
+                                    std::string_view& line);
+io::Status read_record_date(io::LineReader& reader, RecordDate& date, std::string_view& line);
 
 // One record in the record's layout: the date blank-padded, each value in the model's form.
 void format_daily_record(const DailyRecord& record, std::span<char, Layout.length()> line);
@@ -50,7 +55,8 @@ bool read_left_values(const char* text, unsigned left, float* values);
 bool read_record_into(std::string_view line, DailyRecord& record, DateMemo& memo);
 // The next record through the reader's next(): every line that is not a usual record that
 // reads, and every line on the exact path (out of line).
-io::Status read_daily_record_by_line(io::LineReader& reader, DailyRecord& record);
+io::Status read_daily_record_by_line(io::LineReader& reader, DailyRecord& record,
+                                     std::string_view& line);
 
 // The usual line, Layout.length() bytes, where it stands in the reader's buffer when a line end
 // (LF, or CR LF) follows it and it does not end in a CR before an LF; otherwise empty. It is the
@@ -83,15 +89,23 @@ inline std::string_view usual_line(const io::LineReader& reader) noexcept {
 }  // namespace detail
 
 [[gnu::always_inline]] inline io::Status read_daily_record(io::LineReader& reader,
-                                                           DailyRecord& record, DateMemo& memo) {
+                                                           DailyRecord& record, DateMemo& memo,
+                                                           std::string_view& line) {
   if (detail::Active.shortcuts) {
     if (const std::string_view usual = detail::usual_line(reader);
         !usual.empty() && detail::read_usual_record(usual, record, memo)) {
       reader.take_line(usual.size());
+      line = usual;
       return io::Success;
     }
   }
-  return detail::read_daily_record_by_line(reader, record);
+  return detail::read_daily_record_by_line(reader, record, line);
+}
+
+[[gnu::always_inline]] inline io::Status read_daily_record(io::LineReader& reader,
+                                                           DailyRecord& record, DateMemo& memo) {
+  std::string_view line;
+  return read_daily_record(reader, record, memo, line);
 }
 
 }  // namespace lumping::record

@@ -132,6 +132,9 @@ class LineReader {
   std::int64_t lines_ = 0;          // lines handed out since the last hand-back
 };
 
+// Whether the last line read from the unit ended the file without a line end of its own.
+bool last_line_unterminated(std::int32_t unit);
+
 // Reads one byte of a byte-stream file.
 Status read_byte(std::int32_t unit, unsigned char& byte);
 

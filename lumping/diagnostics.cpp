@@ -1,0 +1,180 @@
+#include "diagnostics.h"
+
+#include <array>
+#include <cstdio>
+
+#include "io/console.h"
+#include "io/fields.h"
+#include "record/date.h"
+#include "record/layout.h"
+#include "wenloutil/calendar.h"
+
+namespace lumping::diagnostics {
+namespace {
+
+// How many days or lines of each kind a finding lists before "...".
+constexpr std::size_t Listed = 3;
+
+std::string columns_text(const record::Columns& columns) {
+  return "columns " + std::to_string(columns.first) + "-" + std::to_string(columns.end());
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) {
+      std::array<char, 8> escaped{};
+      std::snprintf(escaped.data(), escaped.size(), "\\x%02X", static_cast<unsigned>(byte));
+      out += escaped.data();
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+std::string iso_date(std::int32_t seqnum) {
+  std::int32_t day = 0;
+  std::int32_t month = 0;
+  std::int32_t year = 0;
+  wenloutil::sequencedate(day, month, year, seqnum);
+  std::array<char, 40> text{};
+  const int length =
+      std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", static_cast<int>(year),
+                    static_cast<int>(month), static_cast<int>(day));
+  return {text.data(), static_cast<std::size_t>(length)};
+}
+
+std::string detail_line(std::string_view file, std::int64_t line, std::string_view what) {
+  std::string text(wenlo::io::program_name());
+  text += ": ";
+  text += file;
+  if (line > 0) text += ":" + std::to_string(line);
+  text += ": ";
+  text += what;
+  return text;
+}
+
+std::string unreadable_field(std::string_view line) {
+  using record::Layout;
+  struct DateField {
+    const char* name;
+    record::Columns columns;
+  };
+  for (const DateField& field :
+       {DateField{"the day", Layout.day}, DateField{"the month", Layout.month},
+        DateField{"the year", Layout.year}}) {
+    const std::string_view text =
+        wenlo::io::field_columns(line, field.columns.first, field.columns.width);
+    std::int32_t value = 0;
+    if (!wenlo::io::parse_integer_field(text, value)) {
+      return std::string(field.name) + " (" + columns_text(field.columns) + ") " + quoted(text) +
+             " is unreadable";
+    }
+  }
+  for (std::size_t i = 0; i < Layout.value_count; ++i) {
+    const record::Columns columns = Layout.value(i);
+    const std::string_view text = wenlo::io::field_columns(line, columns.first, columns.width);
+    float value = 0.0f;
+    if (!wenlo::io::parse_real_field(text, Layout.implied_decimals, value)) {
+      return std::string(ValueNames[i]) + " (" + columns_text(columns) + ") " + quoted(text) +
+             " is unreadable";
+    }
+  }
+  return "the line is unreadable";
+}
+
+void FileFindings::start(std::int32_t start_seq, std::int64_t days) {
+  start_seq_ = start_seq;
+  days_ = days;
+  seen_.assign(static_cast<std::size_t>((days + 63) / 64), 0);
+  previous_ = 0;
+  missing_ = repeated_ = out_of_order_ = undated_ = after_end_ = unread_ = Kind{};
+  cut_line_ = 0;
+  cut_length_ = 0;
+}
+
+void FileFindings::cut_short(std::int64_t line, std::size_t length) {
+  cut_line_ = line;
+  cut_length_ = length;
+}
+
+void FileFindings::note(Kind& kind, std::int64_t day_index, std::int64_t line) {
+  ++kind.count;
+  if (kind.days.size() < Listed && day_index > 0) kind.days.push_back(day_index);
+  if (kind.lines.size() < Listed && line > 0) kind.lines.push_back(line);
+}
+
+void FileFindings::finish() {
+  for (std::int64_t k = 1; k <= days_; ++k) {
+    const auto index = static_cast<std::size_t>(k - 1);
+    if ((seen_[index / 64] >> (index % 64) & 1) == 0) note(missing_, k);
+  }
+}
+
+bool FileFindings::any() const {
+  return missing_.count + repeated_.count + out_of_order_.count + undated_.count +
+                 after_end_.count + unread_.count >
+             0 ||
+         cut_line_ > 0;
+}
+
+std::string FileFindings::listed(const Kind& kind, bool by_day) const {
+  std::string text = " (";
+  const std::vector<std::int64_t>& items = by_day ? kind.days : kind.lines;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += by_day ? iso_date(static_cast<std::int32_t>(start_seq_ + items[i] - 1))
+                   : "line " + std::to_string(items[i]);
+  }
+  if (static_cast<std::int64_t>(items.size()) < kind.count) text += ", ...";
+  return text + ")";
+}
+
+std::string FileFindings::summary(std::string_view file) const {
+  std::string text(file);
+  text += ": ";
+  std::string parts;
+  const auto add = [&parts](const std::string& part) {
+    if (!parts.empty()) parts += "; ";
+    parts += part;
+  };
+  const auto counted = [](std::int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  if (missing_.count > 0) {
+    add(counted(missing_.count, "day", "days") + " missing" + listed(missing_, true) +
+        ", lumped without it");
+  }
+  if (repeated_.count > 0) {
+    add(counted(repeated_.count, "day", "days") + " repeated" + listed(repeated_, true) +
+        ", counted more than once");
+  }
+  if (out_of_order_.count > 0) {
+    add(counted(out_of_order_.count, "record", "records") + " out of order" +
+        listed(out_of_order_, false));
+  }
+  if (undated_.count > 0) {
+    add(counted(undated_.count, "blank or year-0 line", "blank or year-0 lines") +
+        listed(undated_, false) + ", counted for the day before");
+  }
+  if (after_end_.count > 0) {
+    add(counted(after_end_.count, "record", "records") + " after the common end" +
+        listed(after_end_, false) + ", not written");
+  }
+  if (unread_.count > 0) {
+    add("line " + std::to_string(unread_.lines.front()) +
+        " is unreadable, so the lines from it on are not read");
+  }
+  if (cut_line_ > 0) {
+    add("the last line " + std::to_string(cut_line_) + " has no line end and only " +
+        std::to_string(cut_length_) + " of " + std::to_string(record::Layout.length()) +
+        " columns, its missing columns read as blanks");
+  }
+  return text + parts;
+}
+
+}  // namespace lumping::diagnostics

@@ -1,0 +1,88 @@
+// What a run says about the data besides its stop texts: the detail line that follows every stop
+// ("lump: FILE:LINE: what was found"), and the findings on a daily file that lumps but is not
+// exactly one record for each day of the common range, in order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumping::diagnostics {
+
+// A day sequence number as an ISO 8601 date, "1995-02-16".
+std::string iso_date(std::int32_t seqnum);
+
+// Text as a report quotes it: in single quotes, bytes that are not printable ASCII as \xHH.
+std::string quoted(std::string_view text);
+
+inline constexpr std::string_view ValueNames[] = {"RUNOFF", "USZM",    "LSZM",
+                                                  "GROUND", "SURFACE", "SNOW"};
+
+// "lump: FILE:LINE: what" (LINE left out when it is 0).
+std::string detail_line(std::string_view file, std::int64_t line, std::string_view what);
+
+// Why a record line does not read, by the field rules, field by field: "RUNOFF (columns 9-19)
+// ' 0.1x34E+00' is unreadable" or "the month (columns 3-4) 'x1' is unreadable".
+std::string unreadable_field(std::string_view line);
+
+// The findings on one daily file: days of the common range with no record, days with more than
+// one (they count more than once), records dated before the one above them, blank or year-0
+// lines after the header, and a last line cut short. One bit a day keeps the pass cheap.
+class FileFindings {
+ public:
+  // A new file over a range of `days` days from `start_seq`.
+  void start(std::int32_t start_seq, std::int64_t days);
+  // A dated record of day index `day_index` (1 = the start) on line `line`.
+  void dated(std::int64_t day_index, std::int64_t line) {
+    if (day_index > days_) {
+      note(after_end_, day_index, line);
+      return;
+    }
+    const auto index = static_cast<std::size_t>(day_index - 1);
+    std::uint64_t& word = seen_[index / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    if ((word & bit) != 0) note(repeated_, day_index);
+    word |= bit;
+    if (day_index < previous_) note(out_of_order_, day_index, line);
+    previous_ = day_index;
+  }
+  // A line after the header that is blank or dated in year 0 or before: it counts for the day
+  // of the record before it.
+  void undated(std::int64_t line) { note(undated_, 0, line); }
+  // An unreadable line after the record of the last day: the lines after it are not read.
+  void unread_after(std::int64_t line) { note(unread_, 0, line); }
+  // The file's last line has no line end and is shorter than a whole record.
+  void cut_short(std::int64_t line, std::size_t length);
+  // Ends the file: the days that have no record.
+  void finish();
+
+  bool any() const;
+  // "OUTPUT02.SUP: 1 day missing (1995-02-16); lumped without it", the kinds found, each with its
+  // count and its first few days or lines.
+  std::string summary(std::string_view file) const;
+
+ private:
+  struct Kind {
+    std::int64_t count = 0;
+    std::vector<std::int64_t> days;   // the first few day indexes
+    std::vector<std::int64_t> lines;  // the first few line numbers
+  };
+  void note(Kind& kind, std::int64_t day_index, std::int64_t line = 0);
+  std::string listed(const Kind& kind, bool by_day) const;
+
+  std::int32_t start_seq_ = 0;
+  std::int64_t days_ = 0;
+  std::vector<std::uint64_t> seen_;
+  std::int64_t previous_ = 0;
+  Kind missing_;
+  Kind repeated_;
+  Kind out_of_order_;
+  Kind undated_;
+  Kind after_end_;
+  Kind unread_;
+  std::int64_t cut_line_ = 0;
+  std::size_t cut_length_ = 0;
+};
+
+}  // namespace lumping::diagnostics
