@@ -1,6 +1,8 @@
 #include "diagnostics.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 
 #include "io/console.h"
@@ -52,7 +54,10 @@ std::string detail_line(std::string_view file, std::int64_t line, std::string_vi
   std::string text(wenlo::io::program_name());
   text += ": ";
   text += file;
-  if (line > 0) text += ":" + std::to_string(line);
+  if (line > 0) {
+    text += ':';
+    text += std::to_string(line);
+  }
   text += ": ";
   text += what;
   return text;
@@ -90,11 +95,39 @@ std::string unreadable_field(std::string_view line) {
 void FileFindings::start(std::int32_t start_seq, std::int64_t days) {
   start_seq_ = start_seq;
   days_ = days;
-  seen_.assign(static_cast<std::size_t>((days + 63) / 64), 0);
+  seen_.clear();
+  next_day_ = 1;
   previous_ = 0;
   missing_ = repeated_ = out_of_order_ = undated_ = after_end_ = unread_ = Kind{};
   cut_line_ = 0;
   cut_length_ = 0;
+}
+
+void FileFindings::dated_out_of_turn(std::int64_t day_index, std::int64_t line) {
+  if (next_day_ != 0) {
+    // The days so far were 1 .. next_day_ - 1, each once: their bits, in whole words.
+    seen_.assign(static_cast<std::size_t>((days_ + 63) / 64), 0);
+    const auto in_turn = static_cast<std::size_t>(std::min(next_day_ - 1, days_));
+    std::fill_n(seen_.begin(), in_turn / 64, ~std::uint64_t{0});
+    if (in_turn % 64 != 0) seen_[in_turn / 64] = (std::uint64_t{1} << (in_turn % 64)) - 1;
+    previous_ = next_day_ - 1;
+    next_day_ = 0;
+  }
+  mark(day_index, line);
+}
+
+void FileFindings::mark(std::int64_t day_index, std::int64_t line) {
+  if (day_index < previous_) note(out_of_order_, day_index, line);
+  previous_ = day_index;
+  if (day_index > days_) {
+    note(after_end_, day_index, line);
+    return;
+  }
+  const auto index = static_cast<std::size_t>(day_index - 1);
+  std::uint64_t& word = seen_[index / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+  if ((word & bit) != 0) note(repeated_, day_index);
+  word |= bit;
 }
 
 void FileFindings::cut_short(std::int64_t line, std::size_t length) {
@@ -109,9 +142,27 @@ void FileFindings::note(Kind& kind, std::int64_t day_index, std::int64_t line) {
 }
 
 void FileFindings::finish() {
-  for (std::int64_t k = 1; k <= days_; ++k) {
-    const auto index = static_cast<std::size_t>(k - 1);
-    if ((seen_[index / 64] >> (index % 64) & 1) == 0) note(missing_, k);
+  if (next_day_ != 0) {
+    // All in turn: the days after the last record are the missing ones.
+    for (std::int64_t k = std::max<std::int64_t>(next_day_, 1); k <= days_; ++k) {
+      note(missing_, k);
+      if (missing_.days.size() == Listed) {
+        missing_.count += days_ - k;
+        break;
+      }
+    }
+    return;
+  }
+  for (std::size_t word = 0; word < seen_.size(); ++word) {
+    const std::int64_t first = static_cast<std::int64_t>(word) * 64 + 1;
+    std::uint64_t unseen = ~seen_[word];
+    if (days_ - first + 1 < 64) unseen &= (std::uint64_t{1} << (days_ - first + 1)) - 1;
+    if (unseen == 0) continue;
+    if (missing_.days.size() == Listed) {
+      missing_.count += std::popcount(unseen);
+      continue;
+    }
+    for (; unseen != 0; unseen &= unseen - 1) note(missing_, first + std::countr_zero(unseen));
   }
 }
 

@@ -33,19 +33,15 @@ class FileFindings {
  public:
   // A new file over a range of `days` days from `start_seq`.
   void start(std::int32_t start_seq, std::int64_t days);
-  // A dated record of day index `day_index` (1 = the start) on line `line`.
+  // A dated record of day index `day_index` (1 = the start) on line `line`. While the records
+  // are the days 1, 2, 3, ... in order, which is nearly always, this is one comparison: the
+  // bits of the days are only written from the first record that is not the next day on.
   void dated(std::int64_t day_index, std::int64_t line) {
-    if (day_index > days_) {
-      note(after_end_, day_index, line);
+    if (day_index == next_day_) {
+      ++next_day_;
       return;
     }
-    const auto index = static_cast<std::size_t>(day_index - 1);
-    std::uint64_t& word = seen_[index / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-    if ((word & bit) != 0) note(repeated_, day_index);
-    word |= bit;
-    if (day_index < previous_) note(out_of_order_, day_index, line);
-    previous_ = day_index;
+    dated_out_of_turn(day_index, line);
   }
   // A line after the header that is blank or dated in year 0 or before: it counts for the day
   // of the record before it.
@@ -69,12 +65,17 @@ class FileFindings {
     std::vector<std::int64_t> lines;  // the first few line numbers
   };
   void note(Kind& kind, std::int64_t day_index, std::int64_t line = 0);
+  void dated_out_of_turn(std::int64_t day_index, std::int64_t line);
+  void mark(std::int64_t day_index, std::int64_t line);
   std::string listed(const Kind& kind, bool by_day) const;
 
   std::int32_t start_seq_ = 0;
   std::int64_t days_ = 0;
-  std::vector<std::uint64_t> seen_;
-  std::int64_t previous_ = 0;
+  std::vector<std::uint64_t> seen_;  // a bit a day, once the records left the days in turn
+  // The day the next record has while the records are the days in turn; a value no day index
+  // has (0) from the first record out of turn on.
+  std::int64_t next_day_ = 1;
+  std::int64_t previous_ = 0;  // the day index of the record before, out of turn
   Kind missing_;
   Kind repeated_;
   Kind out_of_order_;

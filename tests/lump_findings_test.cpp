@@ -1,0 +1,109 @@
+// Findings on a basin that lumps: daily series that are not exactly each day of the common range
+// once, in order. The fixtures under fixtures/findings/ are a small basin of three sub-basins over
+// 20 days, clean or with one file bent; expected-OUTPUTDM.SUP is what lump wrote for each before it
+// said anything about them, and must stay so byte for byte: a finding changes no output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "run.h"
+#include "support/test_support.h"
+
+namespace {
+namespace fs = std::filesystem;
+using testing_support::native_lines;
+using testing_support::TemporaryDirectory;
+
+const std::string OlderOutput = "an older OUTPUTDM.SUP\n";
+
+struct FindingCase {
+  const char* fixture;
+  const char* warning;  // empty for the clean basin
+};
+
+void PrintTo(const FindingCase& c, std::ostream* out) {
+  *out << c.fixture;
+}
+
+const FindingCase FindingCases[] = {
+    {"clean", ""},
+    {"missing", "lump: warning: OUTPUT02.SUP: 1 day missing (1995-02-16), lumped without it"},
+    {"repeated",
+     "lump: warning: OUTPUT02.SUP: 1 day repeated (1995-02-16), counted more than once"},
+    {"out-of-order", "lump: warning: OUTPUT03.SUP: 1 record out of order (line 12)"},
+    {"blank",
+     "lump: warning: OUTPUT01.SUP: 1 blank or year-0 line (line 13), counted for the day before"},
+    {"cut-last-line",
+     "lump: warning: OUTPUT03.SUP: the last line 23 has no line end and only 30 of 74 columns, "
+     "its missing columns read as blanks"},
+};
+
+class LumpFindings : public ::testing::TestWithParam<FindingCase> {
+ protected:
+  // The fixture's inputs in a fresh directory.
+  void SetUp() override {
+    const fs::path fixture = fs::path(FIXTURES_DIR) / "findings" / GetParam().fixture;
+    for (const auto& entry : fs::directory_iterator(fixture)) {
+      const std::string name = entry.path().filename().string();
+      if (name == "expected-OUTPUTDM.SUP") {
+        expected = native_lines(testing_support::read_file(entry.path()));
+      } else {
+        fs::copy_file(entry.path(), dir / name);
+      }
+    }
+  }
+  bool clean() const { return std::string(GetParam().warning).empty(); }
+
+  TemporaryDirectory dir;
+  std::string expected;
+};
+
+std::string full_progress() {
+  std::string text;
+  for (int subbasin = 1; subbasin <= 22; ++subbasin) {
+    text += std::string("\rReading OUTPUT") + (subbasin < 10 ? "0" : "") +
+            std::to_string(subbasin) + ".SUP";
+  }
+  return text + "\rWriting OUTPUTDM.SUP\r                    ";
+}
+
+TEST_P(LumpFindings, AreWarnedAboutAndChangeNoOutput) {
+  const testing_support::ProgramResult result =
+      testing_support::run_program(LUMP_BINARY, dir.path());
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_error,
+            clean() ? "" : native_lines(std::string(GetParam().warning) + "\n"));
+  EXPECT_EQ(result.standard_output, full_progress());
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), expected);
+}
+
+// The run's options, in this process: strict makes a finding a stop that leaves an older output
+// as it was; check writes nothing and ends 1 on a finding; quiet changes no output.
+TEST_P(LumpFindings, StrictStopsCheckWritesNothingQuietLumps) {
+  const testing_support::CurrentDirectory in(dir.path());
+  dir.write("OUTPUTDM.SUP", OlderOutput);
+  const int strict = lumping::run_lumping({.strict = true});
+  EXPECT_EQ(strict, clean() ? lumping::ExitNormal : lumping::ExitStopped);
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), clean() ? expected : OlderOutput);
+
+  fs::remove(dir / "OUTPUTDM.SUP");
+  EXPECT_EQ(lumping::run_lumping({.check = true}),
+            clean() ? lumping::ExitNormal : lumping::ExitStopped);
+  EXPECT_FALSE(dir.exists("OUTPUTDM.SUP"));
+
+  EXPECT_EQ(lumping::run_lumping({.quiet = true}), lumping::ExitNormal);
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, LumpFindings, ::testing::ValuesIn(FindingCases),
+                         [](const ::testing::TestParamInfo<FindingCase>& param_info) {
+                           std::string name;
+                           for (const char* c = param_info.param.fixture; *c != '\0'; ++c) {
+                             if (*c != '-') name += *c;
+                           }
+                           return name;
+                         });
+
+}  // namespace
