@@ -72,6 +72,10 @@ TEST(Round, KeepsTheAskedDigitsHalvesUpward) {
       // Fewer than none: nothing is kept, also when the half unit passes the double range.
       {5.0f, -1, 0.0f},
       {Largest, -300, 0.0f},
+      // The half unit still finite, the unit of the sum beyond the double range.
+      {1.0f, -200, 0.0f},
+      {1.0f, -154, 0.0f},
+      {123.0f, -300, 0.0f},
       {1e-45f, std::numeric_limits<std::int32_t>::min(), 0.0f},
       // Past the largest float the largest float is the nearest value there is.
       {Largest, 4, Largest},

@@ -42,12 +42,14 @@ double last_digit_unit(double x, std::int32_t digits) {
 }
 
 // The magnitude rounded. With up to 9 digits x / v stays below 10^digits * (1 + 1e-14), which
-// fits the 32-bit quotient. With 0 or fewer digits the half unit can reach infinity; the kept
-// part is then none, so the result is 0, as the quotient below would be with exact arithmetic.
+// fits the 32-bit quotient. With 0 or fewer digits the half unit, or the unit of the sum, can
+// reach infinity; the kept part is then none, so the result is 0, as the quotient below would be
+// with exact arithmetic (and 0 times an infinite unit would be no number at all).
 double rounded_magnitude(double x, std::int32_t digits) {
   x += 0.5 * last_digit_unit(x, digits);
   if (!std::isfinite(x)) return 0.0;
   const double unit = last_digit_unit(x, digits);
+  if (!std::isfinite(unit)) return 0.0;
   const auto quotient = static_cast<std::int32_t>(std::trunc(x * QuotientLift / unit));
   return quotient * unit;
 }
