@@ -31,15 +31,15 @@ constexpr std::string_view HelpText =
     "Options:\n"
     "  -q, --quiet    show no warnings (stops and reports still appear)\n"
     "      --strict   make every finding about the data a stop\n"
-    "      --check    read the basin as a run would and print what was found, but\n"
-    "                 write nothing; the exit status is the one the run would have\n"
-    "                 (with --strict, 1 after any finding)\n"
+    "      --check    read the basin as a run would, print what was found and what\n"
+    "                 the run would do, and write nothing\n"
     "      --help     show this text and exit\n"
     "      --version  show the version and exit\n"
     "\n"
     "Exit status:\n"
-    "  0  normal end, OUTPUTDM.SUP written\n"
+    "  0  normal end, OUTPUTDM.SUP written (--check: nothing to stop or warn about)\n"
     "  1  the run stopped with a message on standard error, OUTPUTDM.SUP untouched\n"
+    "     (--check: a run would stop or warn)\n"
     "  2  a file could not be read or written (reported on standard error),\n"
     "     or a usage error\n";
 
@@ -51,17 +51,17 @@ struct Flags {
   RunOptions run;
 };
 
-// Reads the arguments into `flags` and returns those that are not lump's, in order. Throws
-// CLI::ParseError for a flag given a value.
-std::vector<std::string> read_flags(std::span<const char* const> arguments, Flags& flags) {
+// Reads the arguments into `flags`; false when one of them is not an option of lump.
+bool read_flags(std::span<const char* const> arguments, Flags& flags) {
   CLI::App app("", "lump");
   // The help text is ours, above; CLI11 would print one of its own.
   app.set_help_flag();
-  // Arguments that are not lump's are kept rather than refused, so that the report names the
-  // one at fault as it was written.
+  // An argument that is not lump's is left over rather than refused: whether anything is left
+  // is all that matters here.
   app.allow_extras();
   const auto add_flag = [&app](const std::string& names, bool& value) {
-    // CLI11 would read --quiet=false as "not quiet"; an option of lump takes no value.
+    // CLI11 would read --quiet=false as "not quiet"; an option of lump takes no value (only the
+    // spellings that mean the flag itself, --quiet= and --quiet=true, still pass).
     app.add_flag(names, value)->disable_flag_override();
   };
   add_flag("--help", flags.help);
@@ -69,13 +69,17 @@ std::vector<std::string> read_flags(std::span<const char* const> arguments, Flag
   add_flag("-q,--quiet", flags.run.quiet);
   add_flag("--strict", flags.run.strict);
   add_flag("--check", flags.run.check);
-  // CLI11 takes the arguments last first.
-  app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
+  try {
+    // CLI11 takes the arguments last first.
+    app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
+  } catch (const CLI::ParseError&) {
+    return false;  // a flag given a value
+  }
   std::vector<std::string> rest = app.remaining();
-  // A "--" ends the options, as with getopt; every argument after it is unexpected, since lump
+  // A "--" ends the options, as with getopt; every argument after it is left over, since lump
   // takes no operand. CLI11 keeps that first "--" in its place among the rest.
   if (const auto end = std::ranges::find(rest, "--"); end != rest.end()) rest.erase(end);
-  return rest;
+  return rest.empty();
 }
 
 CommandLine usage_error_at(std::string_view argument) {
@@ -110,19 +114,13 @@ bool choose_read_path() {
 
 CommandLine parse_command_line(std::span<const char* const> arguments) {
   Flags flags;
-  std::vector<std::string> rest;
-  try {
-    rest = read_flags(arguments, flags);
-  } catch (const CLI::ParseError&) {
-    // CLI11 names the flag, but not the argument as it was written: that is the last of the
-    // shortest leading part of the command line that it refuses.
+  if (!read_flags(arguments, flags)) {
+    // The report names the argument where the command line stops being lump's, as it was
+    // written: the last of the shortest leading part that is not. CLI11 would name one letter
+    // of a group of short options (-qx) or an option without the value it was given.
     std::size_t count = 1;
-    for (Flags ignored; count < arguments.size(); ++count) {
-      try {
-        read_flags(arguments.first(count), ignored);
-      } catch (const CLI::ParseError&) {
-        break;
-      }
+    for (Flags ignored; count < arguments.size() && read_flags(arguments.first(count), ignored);
+         ++count) {
     }
     return usage_error_at(arguments[count - 1]);
   }
@@ -134,7 +132,6 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
     }
     return {flags.help ? CommandLine::Action::Help : CommandLine::Action::Version, {}, {}};
   }
-  if (!rest.empty()) return usage_error_at(rest.front());
   return {CommandLine::Action::Run, flags.run, {}};
 }
 

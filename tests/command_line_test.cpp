@@ -1,10 +1,12 @@
-// The command line of lump: --help and --version answer without running, every other argument
-// is a usage error, and no argument at all runs the lumping.
+// The command line of lump: --help and --version answer without running, the options of a run
+// reach the run, every other argument is a usage error, and no argument at all runs the lumping.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+#include "run.h"
 #include "support/test_support.h"
 
 namespace {
@@ -45,11 +47,14 @@ TEST_F(CommandLine, HelpNamesTheFilesAndExitStatusesWithoutRunning) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.standard_error, "");
   const std::string& help = result.standard_output;
-  EXPECT_EQ(help.rfind(native_lines("Usage: lump [--help | --version]\n"), 0), 0u) << help;
+  EXPECT_EQ(help.rfind(native_lines("Usage: lump [-q] [--strict] [--check]\n"), 0), 0u) << help;
   const std::vector<std::string> parts = {"current directory",
                                           "Param01.SUP",
                                           "OUTPUT22.SUP",
                                           "OUTPUTDM.SUP",
+                                          "-q, --quiet",
+                                          "--strict",
+                                          "--check",
                                           "--version",
                                           native_lines("\n  0  "),
                                           native_lines("\n  1  "),
@@ -90,6 +95,17 @@ TEST_F(CommandLine, AnyOtherArgumentIsAUsageErrorNamingIt) {
       {{"--help", "extra"}, "extra"},
       {{"--version", "--help"}, "--help"},
       {{"-x", "--help"}, "-x"},
+      {{"-Q"}, "-Q"},
+      {{"--chek"}, "--chek"},
+      {{"--quiet", "extra"}, "extra"},
+      {{"-q", "--check", "OUTPUT01.SUP"}, "OUTPUT01.SUP"},
+      {{"--quiet=no"}, "--quiet=no"},
+      {{"-qx"}, "-qx"},
+      {{"--strict", "--check=0"}, "--check=0"},
+      {{"--", "-q"}, "-q"},
+      {{"-q", "--help"}, "-q"},
+      {{"--help", "--strict"}, "--strict"},
+      {{"--version", "--check"}, "--check"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
@@ -99,6 +115,48 @@ TEST_F(CommandLine, AnyOtherArgumentIsAUsageErrorNamingIt) {
     EXPECT_EQ(result.standard_error, native_lines("lump: unexpected argument '" + c.named +
                                                   "'\nTry 'lump --help' for more information.\n"));
     expect_directory_untouched();
+  }
+}
+
+// The options of a run, in any order, with or without the "--" that ends them: each command line
+// asks for a run with just those options, and the run happens (in an empty directory it stops,
+// and writes nothing).
+TEST(CommandLineOptions, ReachTheRun) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool quiet, strict, check;
+  };
+  const Case cases[] = {
+      {{}, false, false, false},
+      {{"-q"}, true, false, false},
+      {{"--quiet", "--quiet"}, true, false, false},
+      {{"--strict"}, false, true, false},
+      {{"--check"}, false, false, true},
+      {{"--strict", "--check"}, false, true, true},
+      {{"--check", "-q", "--strict"}, true, true, true},
+      {{"-q", "--"}, true, false, false},
+      {{"--"}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& argument : c.arguments) line += " " + argument;
+    SCOPED_TRACE("lump" + line);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : c.arguments) pointers.push_back(argument.c_str());
+    const lumping::CommandLine parsed = lumping::parse_command_line(pointers);
+    EXPECT_EQ(parsed.action, lumping::CommandLine::Action::Run);
+    EXPECT_EQ(parsed.options.quiet, c.quiet);
+    EXPECT_EQ(parsed.options.strict, c.strict);
+    EXPECT_EQ(parsed.options.check, c.check);
+
+    const testing_support::TemporaryDirectory empty;
+    const ProgramResult result =
+        testing_support::run_program(LUMP_BINARY, c.arguments, empty.path());
+    EXPECT_EQ(result.exit_status, lumping::ExitStopped);
+    EXPECT_NE((result.standard_output + result.standard_error).find(lumping::StopNoDailyFiles),
+              std::string::npos)
+        << result.standard_output << result.standard_error;
+    EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
   }
 }
 
