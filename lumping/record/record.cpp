@@ -71,8 +71,7 @@ bool read_values_by_fields(std::string_view line, std::span<float, Layout.value_
          read_values_by_fields(line, record.values);
 }
 
-[[gnu::noinline]] io::Status read_daily_record_by_line(io::LineReader& reader,
-                                                       DailyRecord& record,
+[[gnu::noinline]] io::Status read_daily_record_by_line(io::LineReader& reader, DailyRecord& record,
                                                        std::string_view& line) {
   line = {};
   if (const io::Status status = reader.next(line); status != io::Success) return status;

@@ -149,7 +149,8 @@ std::string_view read_line_or_exit(std::int32_t unit);
 void write_line_or_exit(std::int32_t unit, std::string_view line);
 
 // Ends the process with the I/O layer's report for a failed read or write on the unit: the
-// file's name, what failed and the status's description. The unit is closed first (a temporary file is removed).
+// file's name, what failed and the status's description. The unit is closed first (a temporary file
+// is removed).
 [[noreturn]] void exit_with_unit_report(std::int32_t unit, Status status);
 
 }  // namespace wenlo::io
