@@ -123,6 +123,9 @@ struct RunNotes {
     std::int32_t subbasin = 0;
     std::int64_t records = 0;
     std::int32_t last_seq = 0;
+    std::int64_t missing = 0;
+    std::int64_t repeated = 0;
+    std::int64_t undated = 0;
     std::string findings;  // empty for a file without findings
   };
   std::vector<Row> rows;  // for --check
@@ -377,6 +380,9 @@ Stop lumping_pass(const RunOptions& options) {
     Stop found = lump_daily_file(subbasin, name, findings, row);
     io::close(RunUnit);
     if (found.stopped()) return found;
+    row.missing = findings.missing();
+    row.repeated = findings.repeated();
+    row.undated = findings.undated();
     if (findings.any()) {
       row.findings = findings.summary(name.view());
       if (options.strict) {
@@ -476,20 +482,28 @@ void writing_pass() {
   io::clear_progress();
 }
 
-// The table of --check: a row a daily file read, then what a run would do.
+// The table of --check: a row a daily file read, then what a run would do. The shares of the
+// total area are known only when every daily file was read.
 void write_check_table(const Stop& outcome) {
   std::string table =
-      "sub-basin        area   share  first day   last day      records  findings\n";
+      "sub-basin        area  share  first day   last day    records  missing  repeated  blank  "
+      "findings\n";
   for (const RunNotes::Row& row : notes.rows) {
     const double area =
         static_cast<double>(state.subbasin_area[static_cast<std::size_t>(row.subbasin - 1)]);
-    std::array<char, 160> text{};
-    std::snprintf(text.data(), text.size(), "%-10s %11.6g %6.1f%%  %s  %s %9lld  ",
+    std::array<char, 32> share{};
+    if (outcome.stopped() || state.total_area <= 0.0) {
+      std::snprintf(share.data(), share.size(), "%6s", "-");
+    } else {
+      std::snprintf(share.data(), share.size(), "%5.1f%%", 100.0 * area / state.total_area);
+    }
+    std::array<char, 200> text{};
+    std::snprintf(text.data(), text.size(), "%-12s %9.6g %s  %s  %-10s %8lld %8lld %9lld %6lld  ",
                   std::string(subbasin_file_name(DailyPrefix, row.subbasin).view()).c_str(), area,
-                  state.total_area > 0.0 ? 100.0 * area / state.total_area : 0.0,
-                  iso_date(state.start_seq).c_str(),
-                  row.records > 0 ? iso_date(row.last_seq).c_str() : "-         ",
-                  static_cast<long long>(row.records));
+                  share.data(), iso_date(state.start_seq).c_str(),
+                  row.records > 0 ? iso_date(row.last_seq).c_str() : "-",
+                  static_cast<long long>(row.records), static_cast<long long>(row.missing),
+                  static_cast<long long>(row.repeated), static_cast<long long>(row.undated));
     table += text.data();
     table += row.findings.empty() ? "none" : row.findings.substr(row.findings.find(": ") + 2);
     table += '\n';

@@ -97,6 +97,29 @@ TEST_P(LumpFindings, StrictStopsCheckWritesNothingQuietLumps) {
   EXPECT_EQ(dir.read("OUTPUTDM.SUP"), expected);
 }
 
+// The same through the command line: --strict's stop and detail, --quiet's silence.
+TEST_P(LumpFindings, StrictAndQuietOnTheCommandLine) {
+  dir.write("OUTPUTDM.SUP", OlderOutput);
+  const testing_support::ProgramResult strict =
+      testing_support::run_program(LUMP_BINARY, {"--strict"}, dir.path());
+  if (clean()) {
+    EXPECT_EQ(strict.exit_status, 0);
+    EXPECT_EQ(strict.standard_error, "");
+  } else {
+    const std::string finding = std::string(GetParam().warning).substr(15);  // "lump: warning: "
+    EXPECT_EQ(strict.exit_status, 1);
+    EXPECT_EQ(strict.standard_error,
+              native_lines("Irregular daily series in " + finding.substr(0, 12) +
+                           "\nlump: " + finding + "\n"));
+    EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OlderOutput);
+  }
+  const testing_support::ProgramResult quiet =
+      testing_support::run_program(LUMP_BINARY, {"--quiet"}, dir.path());
+  EXPECT_EQ(quiet.exit_status, 0);
+  EXPECT_EQ(quiet.standard_error, "");
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, LumpFindings, ::testing::ValuesIn(FindingCases),
                          [](const ::testing::TestParamInfo<FindingCase>& param_info) {
                            std::string name;
@@ -105,5 +128,51 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LumpFindings, ::testing::ValuesIn(FindingCase
                            }
                            return name;
                          });
+
+// --check: the table of what was read and what a run would do, and nothing written.
+TEST(LumpCheck, TablesAClearAndAnIrregularBasin) {
+  struct Case {
+    const char* fixture;
+    int exit_status;
+    const char* table;
+  };
+  const Case cases[] = {
+      {"clean", 0,
+       "sub-basin        area  share  first day   last day    records  missing  repeated  blank  "
+       "findings\n"
+       "OUTPUT01.SUP       1.5  20.0%  1995-02-01  1995-02-20       20        0         0      0  "
+       "none\n"
+       "OUTPUT02.SUP       2.5  33.3%  1995-02-01  1995-02-20       20        0         0      0  "
+       "none\n"
+       "OUTPUT03.SUP       3.5  46.7%  1995-02-01  1995-02-20       20        0         0      0  "
+       "none\n"
+       "a run would write 20 days from 1995-02-01 to 1995-02-20 to OUTPUTDM.SUP\n"},
+      {"missing", 1,
+       "sub-basin        area  share  first day   last day    records  missing  repeated  blank  "
+       "findings\n"
+       "OUTPUT01.SUP       1.5  20.0%  1995-02-01  1995-02-20       20        0         0      0  "
+       "none\n"
+       "OUTPUT02.SUP       2.5  33.3%  1995-02-01  1995-02-20       19        1         0      0  "
+       "1 day missing (1995-02-16), lumped without it\n"
+       "OUTPUT03.SUP       3.5  46.7%  1995-02-01  1995-02-20       20        0         0      0  "
+       "none\n"
+       "a run would write 20 days from 1995-02-01 to 1995-02-20 to OUTPUTDM.SUP\n"},
+  };
+  for (const Case& c : cases) {
+    TemporaryDirectory dir;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(FIXTURES_DIR) / "findings" / c.fixture)) {
+      if (entry.path().filename() != "expected-OUTPUTDM.SUP") {
+        fs::copy_file(entry.path(), dir.path() / entry.path().filename());
+      }
+    }
+    const testing_support::ProgramResult result =
+        testing_support::run_program(LUMP_BINARY, {"--check"}, dir.path());
+    EXPECT_EQ(result.exit_status, c.exit_status) << c.fixture;
+    EXPECT_EQ(result.standard_output, native_lines(c.table)) << c.fixture;
+    EXPECT_EQ(result.standard_error, "") << c.fixture;
+    EXPECT_FALSE(dir.exists("OUTPUTDM.SUP")) << c.fixture;
+  }
+}
 
 }  // namespace
