@@ -24,6 +24,7 @@
 #include "record/read_path.h"
 #include "record/record.h"
 #include "record/writer.h"
+#include "support/exact_record.h"
 #include "support/random_fields.h"
 #include "support/test_support.h"
 
@@ -35,20 +36,9 @@ using testing_support::bits_of;
 
 // ---- The exact reading and writing, which every path must agree with. ----
 
-std::string_view columns_of(std::string_view line, record::Columns columns) {
-  return io::field_columns(line, columns.first, columns.width);
-}
-
-bool read_value_exactly(std::string_view field, float& value) {
-  return io::parse_real_field(field, Layout.implied_decimals, value);
-}
-
-bool read_values_exactly(std::string_view line, std::array<float, Layout.value_count>& values) {
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (!read_value_exactly(columns_of(line, Layout.value(i)), values[i])) return false;
-  }
-  return true;
-}
+using testing_support::read_value_exactly;
+using testing_support::read_values_exactly;
+using testing_support::written_exactly;
 
 void expect_same_values(const std::array<float, Layout.value_count>& values,
                         const std::array<float, Layout.value_count>& expected,
@@ -56,21 +46,6 @@ void expect_same_values(const std::array<float, Layout.value_count>& values,
   for (std::size_t i = 0; i < values.size(); ++i) {
     ASSERT_EQ(bits_of(values[i]), bits_of(expected[i])) << "value " << i << " of \"" << line << '"';
   }
-}
-
-std::string written_exactly(const record::DailyRecord& daily) {
-  std::string line(Layout.length(), '?');
-  const std::span<char> text(line);
-  const auto field = [&text](record::Columns columns) {
-    return text.subspan(columns.offset(), columns.width);
-  };
-  io::format_integer_field(daily.date.day, field(Layout.day));
-  io::format_integer_field(daily.date.month, field(Layout.month));
-  io::format_integer_field(daily.date.year, field(Layout.year));
-  for (std::size_t i = 0; i < Layout.value_count; ++i) {
-    io::format_exponent_field(daily.values[i], Layout.significant_digits, field(Layout.value(i)));
-  }
-  return line;
 }
 
 std::string written(const record::DailyRecord& daily) {

@@ -24,8 +24,10 @@
 #include "record/read_path.h"
 #include "record/record.h"
 #include "record/writer.h"
+#include "support/exact_record.h"
 
 namespace {
+using testing_support::written_exactly;
 namespace io = wenlo::io;
 namespace record = lumping::record;
 using fuzz::bits_of;
@@ -90,21 +92,6 @@ void check_model_form_writer(float value) {
   }
   FUZZ_REQUIRE(std::string_view(fast.data(), fast.size()) ==
                written(value, Layout.significant_digits, Layout.value_width));
-}
-
-std::string written_exactly(const record::DailyRecord& daily) {
-  std::string line(Layout.length(), '?');
-  const std::span<char> text(line);
-  const auto field = [&text](record::Columns columns) {
-    return text.subspan(columns.offset(), columns.width);
-  };
-  io::format_integer_field(daily.date.day, field(Layout.day));
-  io::format_integer_field(daily.date.month, field(Layout.month));
-  io::format_integer_field(daily.date.year, field(Layout.year));
-  for (std::size_t i = 0; i < Layout.value_count; ++i) {
-    io::format_exponent_field(daily.values[i], Layout.significant_digits, field(Layout.value(i)));
-  }
-  return line;
 }
 
 // The value and the floats right above it, which cross the near-ties of four digits.
