@@ -77,6 +77,11 @@ bool entry_there(const char* name) {
 // Opens an existing file to read; Windows has no FIFOs among the files a name opens, but a
 // device name (CON, NUL) opens as a character device.
 Status open_regular(const char* name, int& descriptor) {
+  // Windows refuses to open a directory as a file (EACCES); say what it is instead.
+  if (is_directory(name)) {
+    descriptor = -1;
+    return EISDIR;
+  }
   descriptor = _open(name, ReadFlags);
   if (descriptor < 0) return errno > 0 ? errno : EIO;
   struct _stat64 info {};
