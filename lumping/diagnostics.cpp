@@ -185,9 +185,7 @@ std::string FileFindings::listed(const Kind& kind, bool by_day) const {
   return text + ")";
 }
 
-std::string FileFindings::summary(std::string_view file) const {
-  std::string text(file);
-  text += ": ";
+std::string FileFindings::summary() const {
   std::string parts;
   const auto add = [&parts](const std::string& part) {
     if (!parts.empty()) parts += "; ";
@@ -225,7 +223,7 @@ std::string FileFindings::summary(std::string_view file) const {
         std::to_string(cut_length_) + " of " + std::to_string(record::Layout.length()) +
         " columns, its missing columns read as blanks");
   }
-  return text + parts;
+  return parts;
 }
 
 }  // namespace lumping::diagnostics

@@ -58,9 +58,9 @@ class FileFindings {
   std::int64_t repeated() const { return repeated_.count; }
   // Blank or year-0 lines, and an unreadable line after the last day.
   std::int64_t undated() const { return undated_.count + unread_.count; }
-  // "OUTPUT02.SUP: 1 day missing (1995-02-16); lumped without it", the kinds found, each with its
-  // count and its first few days or lines.
-  std::string summary(std::string_view file) const;
+  // "1 day missing (1995-02-16), lumped without it": the kinds found, each with its count and
+  // its first few days or lines.
+  std::string summary() const;
 
  private:
   struct Kind {

@@ -37,12 +37,6 @@ io::Status read_area(std::int32_t unit, float& area, int& lines, std::string& ar
   return parse_area(line, area) ? io::Success : io::BadRecord;
 }
 
-io::Status read_area(std::int32_t unit, float& area) {
-  int lines = 0;
-  std::string area_line;
-  return read_area(unit, area, lines, area_line);
-}
-
 void skip_daily_header(std::int32_t unit) {
   for (int line_number = 1; line_number <= 3; ++line_number) io::read_line_or_exit(unit);
 }

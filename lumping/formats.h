@@ -33,10 +33,9 @@ inline constexpr std::string_view LumpedFileName = "OUTPUTDM.SUP";
 inline constexpr std::size_t AreaWidth = 13;
 bool parse_area(std::string_view line, float& area);
 
-// The area of an open parameter file: line 1 skipped, line 2 read. A missing line gives its read
-// status, an unreadable field io::BadRecord.
-io::Status read_area(std::int32_t unit, float& area);
-// The same, with what was read: how many lines, and line 2 as it stands (for a report).
+// The area of an open parameter file: line 1 skipped, line 2 read, with how many lines were read
+// and line 2 as it stands (for a report). A missing line gives its read status, an unreadable
+// field io::BadRecord.
 io::Status read_area(std::int32_t unit, float& area, int& lines, std::string& area_line);
 // Skips the three header lines of a daily file; a file of fewer ends the process with the I/O
 // layer's report.

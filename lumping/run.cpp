@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,7 +34,8 @@ struct RunState {
   std::array<float, MaxSubbasins> subbasin_area{};
   double total_area = 0.0;
   // WeightedSum(c, k) of day index k = 1..MaxDays is weighted_sum[k - 1][c]: a record's six sums
-  // stand together, so that they are added as pairs.
+  // stand together, so that they are added as pairs. check_before_writing turns each into the
+  // day's lumped value, which the writing pass writes.
   std::array<std::array<float, ValueCount>, MaxDays> weighted_sum{};
   std::int32_t start_seq = 0;
   std::int32_t end_seq = 0;
@@ -86,10 +86,7 @@ void check_read_status(io::Status status) {
 // absent sub-basin (false); a file that is there but cannot be opened, or is not a regular file,
 // ends the run with the I/O layer's report rather than leaving the sub-basin out unseen.
 bool open_subbasin_file(const FileName& name) {
-  const io::Status status = io::open_existing(RunUnit, name.view(), io::FileAccess::TextRecords);
-  if (status == io::Success) return true;
-  if (status == ENOENT && !io::entry_exists(name.view())) return false;
-  io::exit_with_report(name.view(), "cannot open: " + io::status_text(status));
+  return io::open_existing_if_there_or_exit(RunUnit, name.view(), io::FileAccess::TextRecords);
 }
 
 // A stop ends the run at once: its text, alone on the first line of standard error, and the
@@ -126,7 +123,7 @@ struct RunNotes {
     std::int64_t missing = 0;
     std::int64_t repeated = 0;
     std::int64_t undated = 0;
-    std::string findings;  // empty for a file without findings
+    std::string findings;  // what was found in it, empty for none
   };
   std::vector<Row> rows;  // for --check
 };
@@ -384,25 +381,16 @@ Stop lumping_pass(const RunOptions& options) {
     row.repeated = findings.repeated();
     row.undated = findings.undated();
     if (findings.any()) {
-      row.findings = findings.summary(name.view());
+      row.findings = findings.summary();
       if (options.strict) {
         return stop(std::string(StopIrregularSeries) + std::string(name.view()),
-                    std::string(io::program_name()) + ": " + row.findings);
+                    detail_line(name.view(), 0, row.findings));
       }
-      notes.warnings.push_back(std::string(io::program_name()) + ": warning: " + row.findings);
+      notes.warnings.push_back(std::string(io::program_name()) +
+                               ": warning: " + std::string(name.view()) + ": " + row.findings);
     }
   }
   return {};
-}
-
-// The lumped values of day index k: each sum times 1 / TotalArea, rounded once to single
-// precision.
-void lumped_values(std::int64_t k, double reciprocal, record::DailyRecord& daily) {
-  for (std::size_t column = 0; column < ValueCount; ++column) {
-    daily.values[column] = static_cast<float>(
-        static_cast<double>(state.weighted_sum[static_cast<std::size_t>(k - 1)][column]) *
-        reciprocal);
-  }
 }
 
 // Checks that the writing pass can complete, and that what it writes reads back, before anything
@@ -415,10 +403,11 @@ Stop check_before_writing() {
       lumped += (lumped.empty() ? "" : ", ") +
                 std::string(subbasin_file_name(ParameterPrefix, row.subbasin).view());
     }
-    return stop(StopTotalAreaZero,
-                detail_line(lumped.substr(0, lumped.find(',')), 2,
-                            "the area is 0 in the parameter file of every lumped sub-basin (" +
-                                lumped + ")"));
+    return stop(
+        StopTotalAreaZero,
+        detail_line(
+            subbasin_file_name(ParameterPrefix, notes.rows.front().subbasin).view(), 2,
+            "the area is 0 in the parameter file of every lumped sub-basin (" + lumped + ")"));
   }
   const std::int64_t days = std::int64_t{state.end_seq} - state.start_seq + 1;
   const std::string reference(notes.reference_name.view());
@@ -441,12 +430,14 @@ Stop check_before_writing() {
                     "the last record makes the common range end on " + iso_date(state.end_seq) +
                         ", a year that the lumped file's four year columns cannot hold"));
   }
+  // Each sum becomes its lumped value here, once: times 1 / TotalArea, rounded once to single
+  // precision. The writing pass writes them as they stand.
   const double reciprocal = 1.0 / state.total_area;
-  record::DailyRecord daily;
   for (std::int64_t k = 1; k <= days; ++k) {
-    lumped_values(k, reciprocal, daily);
+    std::array<float, ValueCount>& sums = state.weighted_sum[static_cast<std::size_t>(k - 1)];
     for (std::size_t column = 0; column < ValueCount; ++column) {
-      const float value = daily.values[column];
+      const float value = static_cast<float>(static_cast<double>(sums[column]) * reciprocal);
+      sums[column] = value;
       if (record::value_reads_back(value)) continue;
       const auto seqnum = static_cast<std::int32_t>(state.start_seq + k - 1);
       return stop(
@@ -466,17 +457,14 @@ void writing_pass() {
   io::open_replacing_or_exit(RunUnit, LumpedFileName);
   for (const std::string_view line : LumpedHeader) io::write_line_or_exit(RunUnit, line);
   const std::int64_t days = std::int64_t{state.end_seq} - state.start_seq + 1;
-  if (days > 0) {
-    const double reciprocal = 1.0 / state.total_area;
-    record::DailyRecord daily;
-    std::array<char, record::Layout.length()> line;
-    for (std::int64_t k = 1; k <= days; ++k) {
-      const auto seqnum = static_cast<std::int32_t>(state.start_seq + k - 1);
-      wenloutil::sequencedate(daily.date.day, daily.date.month, daily.date.year, seqnum);
-      lumped_values(k, reciprocal, daily);
-      record::format_daily_record(daily, line);
-      io::write_line_or_exit(RunUnit, {line.data(), line.size()});
-    }
+  record::DailyRecord daily;
+  std::array<char, record::Layout.length()> line;
+  for (std::int64_t k = 1; k <= days; ++k) {
+    const auto seqnum = static_cast<std::int32_t>(state.start_seq + k - 1);
+    wenloutil::sequencedate(daily.date.day, daily.date.month, daily.date.year, seqnum);
+    daily.values = state.weighted_sum[static_cast<std::size_t>(k - 1)];
+    record::format_daily_record(daily, line);
+    io::write_line_or_exit(RunUnit, {line.data(), line.size()});
   }
   io::close_or_exit(RunUnit);
   io::clear_progress();
@@ -505,7 +493,7 @@ void write_check_table(const Stop& outcome) {
                   static_cast<long long>(row.records), static_cast<long long>(row.missing),
                   static_cast<long long>(row.repeated), static_cast<long long>(row.undated));
     table += text.data();
-    table += row.findings.empty() ? "none" : row.findings.substr(row.findings.find(": ") + 2);
+    table += row.findings.empty() ? "none" : row.findings;
     table += '\n';
   }
   if (outcome.stopped()) {

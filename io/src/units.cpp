@@ -619,6 +619,13 @@ void open_existing_or_exit(std::int32_t unit, std::string_view name, FileAccess 
   }
 }
 
+bool open_existing_if_there_or_exit(std::int32_t unit, std::string_view name, FileAccess access) {
+  const Status status = open_existing(unit, name, access);
+  if (status == Success) return true;
+  if (status == ENOENT && !entry_exists(name)) return false;
+  exit_for_name(name, "cannot open", status);
+}
+
 void open_new_or_exit(std::int32_t unit, std::string_view name, FileAccess access) {
   if (const Status status = open_new(unit, name, access); status != Success) {
     exit_for_name(name, "cannot create", status);

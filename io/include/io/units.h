@@ -142,6 +142,10 @@ Status write_line(std::int32_t unit, std::string_view line);
 Status write_bytes(std::int32_t unit, std::span<const unsigned char> bytes);
 
 void open_existing_or_exit(std::int32_t unit, std::string_view name, FileAccess access);
+// For a file that may be absent: false when the directory holds no entry of that name at all;
+// any other failure (a file that is there but cannot be opened, or is not a regular file) ends
+// the process with the report, as open_existing_or_exit does.
+bool open_existing_if_there_or_exit(std::int32_t unit, std::string_view name, FileAccess access);
 void open_new_or_exit(std::int32_t unit, std::string_view name, FileAccess access);
 void open_replacing_or_exit(std::int32_t unit, std::string_view name);
 void close_or_exit(std::int32_t unit, CloseMode mode = CloseMode::Keep);
