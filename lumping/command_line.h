@@ -1,9 +1,10 @@
-// The command line of lump: no arguments, or only the options of a run, runs the lumping; --help
-// and --version answer and end; anything else is a usage error.
+// The command line of lump: the options of a run, then the basin directories (none: the current
+// one); --help and --version answer and end; anything else is a usage error.
 #pragma once
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "io/console.h"
 #include "run.h"
@@ -17,16 +18,28 @@ inline constexpr int ExitUsageError = wenlo::io::ReportExitStatus;
 struct CommandLine {
   enum class Action { Run, Help, Version, UsageError };
   Action action = Action::Run;
-  RunOptions options;      // of a run
-  std::string unexpected;  // after a usage error: the argument that the report names
+  RunOptions options;  // of a run, the same for every basin
+  // -C DIR: the directory to change to before anything else, as `cd DIR && lump` would; empty
+  // when not given.
+  std::string directory;
+  // The basin directories named (relative to `directory`), lumped in this order; none for the
+  // basin in the current directory.
+  std::vector<std::string> basins;
+  int jobs = 1;       // -j N: the most basins lumped at once, each in a process of its own
+  std::string error;  // after a usage error: what the report says after "lump: "
 };
+
+// The arguments that ask a run of lump for `options` again, as a basin's own process is given
+// them.
+std::vector<std::string> run_arguments(const RunOptions& options);
 
 // Reads the arguments (without the program's name); writes nothing and touches no file.
 CommandLine parse_command_line(std::span<const char* const> arguments);
 
 // Carries out the command line whose arguments (without the program's name) are given and
-// returns the exit status: the lumping run's status, 0 after --help or --version, or
-// ExitUsageError after a usage error, which is reported on standard error.
+// returns the exit status: the lumping run's status (or the highest of the basins' statuses), 0
+// after --help or --version, or ExitUsageError after a usage error, which is reported on
+// standard error.
 int run_command_line(std::span<const char* const> arguments);
 
 }  // namespace lumping

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace lumping {
@@ -41,6 +42,12 @@ struct RunOptions {
   bool quiet = false;   // no warnings (stops and reports stay)
   bool strict = false;  // every finding is a stop
   bool check = false;   // read the basin as a run would, write nothing, print what was found
+  // The further outputs of the lumped series, each written beside OUTPUTDM.SUP by the same run
+  // under the name given (relative to the basin's directory); empty when not asked for.
+  std::string csv{};     // --csv: the series as CSV
+  std::string netcdf{};  // --netcdf: the series as CF NetCDF
+  std::string report{};  // --report: a self-contained HTML report with the hydrograph
+  std::string plot{};    // --plot: the hydrograph alone, as SVG
 };
 
 // Runs the whole lumping in the current directory and returns the exit status.

@@ -47,7 +47,7 @@ TEST_F(CommandLine, HelpNamesTheFilesAndExitStatusesWithoutRunning) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.standard_error, "");
   const std::string& help = result.standard_output;
-  EXPECT_EQ(help.rfind(native_lines("Usage: lump [-q] [--strict] [--check]\n"), 0), 0u) << help;
+  EXPECT_EQ(help.rfind("Usage: lump [-q] [--strict] [--check] ", 0), 0u) << help;
   const std::vector<std::string> parts = {"current directory",
                                           "Param01.SUP",
                                           "OUTPUT22.SUP",
@@ -55,6 +55,12 @@ TEST_F(CommandLine, HelpNamesTheFilesAndExitStatusesWithoutRunning) {
                                           "-q, --quiet",
                                           "--strict",
                                           "--check",
+                                          "-C, --directory DIR",
+                                          "-j, --jobs N",
+                                          "--csv FILE",
+                                          "--netcdf FILE",
+                                          "--report FILE",
+                                          "--plot FILE",
                                           "--version",
                                           native_lines("\n  0  "),
                                           native_lines("\n  1  "),
@@ -87,22 +93,19 @@ TEST_F(CommandLine, AnyOtherArgumentIsAUsageErrorNamingIt) {
   const Case cases[] = {
       {{"-h"}, "-h"},
       {{"--HELP"}, "--HELP"},
-      {{"help"}, "help"},
       {{"--versions"}, "--versions"},
       {{""}, ""},
-      {{"OUTPUT01.SUP"}, "OUTPUT01.SUP"},
-      {{"two words"}, "two words"},
+      {{"basin", ""}, ""},
       {{"--help", "extra"}, "extra"},
       {{"--version", "--help"}, "--help"},
       {{"-x", "--help"}, "-x"},
       {{"-Q"}, "-Q"},
       {{"--chek"}, "--chek"},
-      {{"--quiet", "extra"}, "extra"},
-      {{"-q", "--check", "OUTPUT01.SUP"}, "OUTPUT01.SUP"},
       {{"--quiet=no"}, "--quiet=no"},
       {{"-qx"}, "-qx"},
       {{"--strict", "--check=0"}, "--check=0"},
-      {{"--", "-q"}, "-q"},
+      {{"basin", "-x"}, "-x"},
+      {{"--csv", "lumped.csv", "-x"}, "-x"},
       {{"-q", "--help"}, "-q"},
       {{"--help", "--strict"}, "--strict"},
       {{"--version", "--check"}, "--check"},
@@ -116,6 +119,59 @@ TEST_F(CommandLine, AnyOtherArgumentIsAUsageErrorNamingIt) {
                                                   "'\nTry 'lump --help' for more information.\n"));
     expect_directory_untouched();
   }
+}
+
+// The other usage errors: an option without its value, a number of jobs that is none, an output
+// in the place of a basin's file or of another output.
+TEST_F(CommandLine, OptionValuesAreChecked) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--csv"}, "option '--csv' needs a value"},
+      {{"-q", "-C"}, "option '-C' needs a value"},
+      {{"-j"}, "option '-j' needs a value"},
+      {{"-j", "0"}, "invalid number of jobs '0' (a whole number from 1)"},
+      {{"--jobs=two", "a", "b"}, "invalid number of jobs 'two' (a whole number from 1)"},
+      {{"-j", "-1"}, "invalid number of jobs '-1' (a whole number from 1)"},
+      {{"--csv", "OUTPUTDM.SUP"}, "--csv OUTPUTDM.SUP: the name of one of the basin's files"},
+      {{"--plot", "sub/param07.sup"},
+       "--plot sub/param07.sup: the name of one of the basin's files"},
+      {{"--report", "OUTPUT22.SUP"}, "--report OUTPUT22.SUP: the name of one of the basin's files"},
+      {{"--csv", "a.out", "--plot", "a.out"}, "--plot a.out: the name given to --csv as well"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const ProgramResult result = lump(c.arguments);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.standard_error,
+              native_lines("lump: " + c.error + "\nTry 'lump --help' for more information.\n"));
+    expect_directory_untouched();
+  }
+}
+
+// What a command line asks for besides the run's flags: the directory, the basins, the jobs and
+// the outputs, and the same options given back for a basin's own process.
+TEST(CommandLineOptions, DirectoryBasinsJobsAndOutputs) {
+  const std::vector<const char*> arguments = {
+      "-C",     "runs",   "-j4",   "--csv=s.csv", "--netcdf", "s.nc", "--report",
+      "r.html", "--plot", "p.svg", "-q",          "b1",       "--",   "-b2"};
+  const lumping::CommandLine parsed = lumping::parse_command_line(arguments);
+  ASSERT_EQ(parsed.action, lumping::CommandLine::Action::Run) << parsed.error;
+  EXPECT_EQ(parsed.directory, "runs");
+  EXPECT_EQ(parsed.jobs, 4);
+  EXPECT_EQ(parsed.basins, (std::vector<std::string>{"b1", "-b2"}));
+  EXPECT_EQ(lumping::run_arguments(parsed.options),
+            (std::vector<std::string>{"--quiet", "--csv", "s.csv", "--netcdf", "s.nc", "--report",
+                                      "r.html", "--plot", "p.svg"}));
+  std::vector<const char*> again;
+  const std::vector<std::string> given_back = lumping::run_arguments(parsed.options);
+  for (const std::string& argument : given_back) again.push_back(argument.c_str());
+  const lumping::CommandLine reparsed = lumping::parse_command_line(again);
+  EXPECT_EQ(lumping::run_arguments(reparsed.options), given_back);
+  EXPECT_TRUE(reparsed.basins.empty());
 }
 
 // The options of a run, in any order, with or without the "--" that ends them: each command line

@@ -1,0 +1,16 @@
+// Many basins in one call: each basin directory lumped by a process of its own, up to a number of
+// them at once, with their reports kept apart and a progress line and summary over them all.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run.h"
+
+namespace lumping {
+
+// Lumps the basins in the directories given, in that order, with `jobs` of them at once at most,
+// and returns 0 when all were lumped, else the highest exit status of any basin.
+int run_basins(const std::vector<std::string>& directories, const RunOptions& options, int jobs);
+
+}  // namespace lumping
