@@ -239,7 +239,7 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
   if (!flags.jobs.empty() && (command.jobs = read_jobs(flags.jobs)) == 0) {
     return usage_error("invalid number of jobs '" + flags.jobs + "' (a whole number from 1)");
   }
-  if (!LUMP_NETCDF && !command.options.netcdf.empty()) {
+  if (!has_netcdf_support() && !command.options.netcdf.empty()) {
     return usage_error("--netcdf: this build of lump has no NetCDF support");
   }
   // An output must not take the place of a basin's own file, nor of another output.
@@ -263,6 +263,10 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
     }
   }
   return command;
+}
+
+bool has_netcdf_support() {
+  return LUMP_NETCDF;
 }
 
 std::vector<std::string> run_arguments(const RunOptions& options) {

@@ -29,6 +29,9 @@ struct CommandLine {
   std::string error;  // after a usage error: what the report says after "lump: "
 };
 
+// Whether this build writes NetCDF (--netcdf); a build without the NetCDF library refuses it.
+bool has_netcdf_support();
+
 // The arguments that ask a run of lump for `options` again, as a basin's own process is given
 // them.
 std::vector<std::string> run_arguments(const RunOptions& options);

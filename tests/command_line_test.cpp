@@ -152,20 +152,35 @@ TEST_F(CommandLine, OptionValuesAreChecked) {
   }
 }
 
+// A build without the NetCDF library says so when --netcdf is asked for, and runs nothing.
+TEST_F(CommandLine, NetcdfIsRefusedWhereNotBuilt) {
+  if (lumping::has_netcdf_support()) GTEST_SKIP() << "this build writes NetCDF";
+  const ProgramResult result = lump({"--netcdf", "lumped.nc"});
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.standard_error,
+            native_lines("lump: --netcdf: this build of lump has no NetCDF support\nTry 'lump "
+                         "--help' for more information.\n"));
+  expect_directory_untouched();
+}
+
 // What a command line asks for besides the run's flags: the directory, the basins, the jobs and
 // the outputs, and the same options given back for a basin's own process.
 TEST(CommandLineOptions, DirectoryBasinsJobsAndOutputs) {
-  const std::vector<const char*> arguments = {
-      "-C",     "runs",   "-j4",   "--csv=s.csv", "--netcdf", "s.nc", "--report",
-      "r.html", "--plot", "p.svg", "-q",          "b1",       "--",   "-b2"};
+  std::vector<const char*> arguments = {"-C",       "runs",   "-j4",    "--csv=s.csv",
+                                        "--report", "r.html", "--plot", "p.svg",
+                                        "-q",       "b1",     "--",     "-b2"};
+  std::vector<std::string> outputs = {"--csv", "s.csv", "--report", "r.html", "--plot", "p.svg"};
+  if (lumping::has_netcdf_support()) {
+    arguments.insert(arguments.begin() + 4, {"--netcdf", "s.nc"});
+    outputs.insert(outputs.begin() + 2, {"--netcdf", "s.nc"});
+  }
   const lumping::CommandLine parsed = lumping::parse_command_line(arguments);
   ASSERT_EQ(parsed.action, lumping::CommandLine::Action::Run) << parsed.error;
   EXPECT_EQ(parsed.directory, "runs");
   EXPECT_EQ(parsed.jobs, 4);
   EXPECT_EQ(parsed.basins, (std::vector<std::string>{"b1", "-b2"}));
-  EXPECT_EQ(lumping::run_arguments(parsed.options),
-            (std::vector<std::string>{"--quiet", "--csv", "s.csv", "--netcdf", "s.nc", "--report",
-                                      "r.html", "--plot", "p.svg"}));
+  outputs.insert(outputs.begin(), "--quiet");
+  EXPECT_EQ(lumping::run_arguments(parsed.options), outputs);
   std::vector<const char*> again;
   const std::vector<std::string> given_back = lumping::run_arguments(parsed.options);
   for (const std::string& argument : given_back) again.push_back(argument.c_str());

@@ -1,0 +1,36 @@
+// The parts of the extension module wenlo._wenlo, each registered by a function of its own file.
+// Every function holds the GIL while it runs: the I/O layer's unit table, the record module's read
+// path and the utility library's error state are process-wide, and Python callers share them.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+
+#include "errorprocess/errorprocess.h"
+
+namespace wenlo::python {
+
+// The utility library's error state as a fresh process has it, before a call and again after it,
+// so that nothing of one call is seen by the next: a Python caller gets its outcome as a result
+// or an exception instead.
+class FreshErrorState {
+ public:
+  FreshErrorState() { reset(); }
+  ~FreshErrorState() { reset(); }
+  FreshErrorState(const FreshErrorState&) = delete;
+  FreshErrorState& operator=(const FreshErrorState&) = delete;
+
+ private:
+  static void reset() {
+    errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
+    std::fill(errorprocess::ErrorMessage.begin(), errorprocess::ErrorMessage.end(), ' ');
+  }
+};
+
+// read_daily_file, read_area_file and the read paths (daily_files.cpp).
+void bind_daily_files(pybind11::module_& module);
+// The calendar, the quarter-months and the period counts of wenloutil (calendar.cpp).
+void bind_calendar(pybind11::module_& module);
+
+}  // namespace wenlo::python

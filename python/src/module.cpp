@@ -1,0 +1,11 @@
+// wenlo._wenlo: the record reader of lump and the calendar of wenloutil, for the Python package
+// wenlo (python/wenlo/__init__.py holds its Python part).
+#include "bindings.h"
+
+PYBIND11_MODULE(_wenlo, module) {
+  module.doc() =
+      "The compiled part of the wenlo package: lump's reader of daily files and parameter files, "
+      "and the calendar of wenloutil. Not for use from several threads at once.";
+  wenlo::python::bind_daily_files(module);
+  wenlo::python::bind_calendar(module);
+}

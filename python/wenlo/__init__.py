@@ -1,0 +1,208 @@
+"""wenlo: the files of a basin, its lumping and the model's calendar, for Python.
+
+The readers are lump's own: a daily file (three header lines, then one fixed-column record a
+day) is read by the same field rules and the same fast paths as the lumping run, so that every
+value is the single-precision number the run adds and every record is dated on the day the run
+counts it on. Implied decimals, D and E exponents, exponents of a sign alone (1.5+3) and blanks
+inside a number read as the model means them.
+
+    read_daily(path)      a daily file as a pandas.DataFrame (or numpy arrays)
+    read_area(path)       the area of a parameter file (line 2)
+    read_basin(directory) the areas and daily series of every sub-basin of a basin
+    lump(directory)       runs lump on a basin and returns the lumped series
+
+and the calendar of wenloutil on day sequence numbers (datesequence, sequencedate, the
+quarter-month routines and the counts of whole periods).
+
+The package is not for use from several threads at once: the readers and the calendar share
+process-wide state (the open-file table, the read path, the calendar's error state). Call them
+from one thread, or guard every call with one lock.
+"""
+
+import os
+from collections import namedtuple
+
+import numpy as np
+
+from . import _wenlo
+from ._lump import LumpError, LumpWarning, lump
+from ._wenlo import (
+    datesequence,
+    daysinmonth,
+    enddayofqtrmon,
+    firstdayofqtrmon,
+    getnummonths,
+    getnumqtrmons,
+    getnumweeks,
+    getnumyears,
+    isfirstdayofqtrmon,
+    islastdayofmonth,
+    islastdayofqtrmon,
+    juliandaytoseqnum,
+    lastdayofqtrmon,
+    qtrmonnumber,
+    seqnumtojulianday,
+    sequencedate,
+)
+
+__all__ = [
+    "COLUMNS", "FormatError", "LumpError", "LumpWarning", "Basin", "DailyArrays",
+    "read_daily", "read_area", "read_basin", "lump",
+    "datesequence", "sequencedate", "juliandaytoseqnum", "seqnumtojulianday", "daysinmonth",
+    "islastdayofmonth", "enddayofqtrmon", "qtrmonnumber", "isfirstdayofqtrmon",
+    "islastdayofqtrmon", "firstdayofqtrmon", "lastdayofqtrmon", "getnumyears", "getnummonths",
+    "getnumqtrmons", "getnumweeks",
+]
+
+# The six values of a daily record, in the order of their columns.
+COLUMNS = ("RUNOFF", "USZM", "LSZM", "GROUND", "SURFACE", "SNOW")
+
+HEADER_LINES = 3
+SUBBASINS = range(1, 23)
+
+
+class FormatError(ValueError):
+    """A file that does not read as the run reads it. The message is lump's detail line without
+    the program's name, "FILE:LINE: what was found"; `path`, `line` and `column` (the first
+    column of the field that does not read) say where, `line` and `column` None where the
+    problem is the file's length."""
+
+    def __init__(self, path, line, column, what):
+        self.path = path
+        self.line = line
+        self.column = column
+        self.what = what
+        super().__init__(f"{path}:{line}: {what}" if line else f"{path}: {what}")
+
+    def __reduce__(self):
+        return type(self), (self.path, self.line, self.column, self.what)
+
+
+class DailyArrays(namedtuple("DailyArrays", "dates values")):
+    """A daily file as numpy arrays: `dates` (datetime64[D]) and `values` ((n, 6) float32, the
+    columns of COLUMNS). Like a DataFrame's attrs, `header`, `undated_lines` and
+    `stopped_at_line` tell the rest."""
+
+
+Basin = namedtuple("Basin", "areas daily")
+Basin.__doc__ = """A basin's sub-basins: `areas` by sub-basin number (a pandas.Series, or a dict
+with as_frame=False) and `daily`, a dict of each sub-basin's daily series by number."""
+
+
+def _names(path):
+    """The name for the system and the name for messages."""
+    path = os.fspath(path)
+    return os.fsencode(path), os.fsdecode(path)
+
+
+# Before pandas 2 an index holds nanoseconds only, from 1677-09-22 to 2262-04-11.
+_NANOSECOND_DAYS = (np.datetime64("1677-09-22", "D").astype(np.int64),
+                    np.datetime64("2262-04-11", "D").astype(np.int64))
+_DAY_NANOSECONDS = 86_400_000_000_000
+
+
+def _pandas_dates(dates, path):
+    """The dates for a pandas index: days times the day's length, one multiplication (numpy's
+    astype from days takes several times as long)."""
+    import pandas as pd
+
+    days = dates.view(np.int64)
+    if int(pd.__version__.split(".")[0]) >= 2:
+        return (days * 86_400).view("datetime64[s]")
+    if len(days) and (days.min() < _NANOSECOND_DAYS[0] or days.max() > _NANOSECOND_DAYS[1]):
+        outside = dates[(days < _NANOSECOND_DAYS[0]) | (days > _NANOSECOND_DAYS[1])][0]
+        raise ValueError(f"{path}: the record dated {outside} lies outside the dates this pandas "
+                         f"can index (1677-09-22 to 2262-04-11); read the file with "
+                         f"as_frame=False")
+    return (days * _DAY_NANOSECONDS).view("datetime64[ns]")
+
+
+def read_daily(path, on_bad_line="error", *, as_frame=True):
+    """Reads a daily file: three header lines, then one record a line (the date DDMMYYYY in
+    columns 1-8, then RUNOFF, USZM, LSZM, GROUND, SURFACE and SNOW, 11 columns each).
+
+    Returns a pandas.DataFrame indexed by `date` with the six float32 columns, the values those
+    lump reads. Each record is dated on the day the run counts it on: the day and the month
+    count on linearly from the month's start, so a record dated 30 2 1990 is 2 March 1990. Lines
+    the run leaves undated (blank, or dated in year 0 or before) are left out and counted in
+    attrs["undated_lines"]; attrs["header"] holds the header lines.
+
+    A line that does not read raises FormatError (on_bad_line="error"), or ends the series
+    there, as it ends the run's reading (on_bad_line="stop"; attrs["stopped_at_line"] is its
+    line number, else None).
+
+    With as_frame=False: a DailyArrays (dates, values) of numpy arrays instead, without pandas.
+
+    Not for use from several threads at once.
+    """
+    if on_bad_line not in ("error", "stop"):
+        raise ValueError(f"on_bad_line must be 'error' or 'stop', not {on_bad_line!r}")
+    name, shown = _names(path)
+    raw = _wenlo.read_daily_file(name, shown)
+    header = [line.decode("utf-8", "replace") for line in raw["header"]]
+    if len(header) < HEADER_LINES:
+        if not header:
+            raise FormatError(shown, None, None,
+                              "the file is empty; its first three lines are the header")
+        raise FormatError(shown, None, None,
+                          f"the file ends after line {len(header)}, within the three header "
+                          f"lines")
+    stopped_at_line = None
+    if raw["bad_line"] is not None:
+        line, column, what = raw["bad_line"]
+        if on_bad_line == "error":
+            raise FormatError(shown, line, column, what)
+        stopped_at_line = line
+    attrs = {
+        "path": shown,
+        "header": header,
+        "undated_lines": raw["undated_lines"],
+        "stopped_at_line": stopped_at_line,
+    }
+    if not as_frame:
+        arrays = DailyArrays(raw["days"], raw["values"])
+        for key in ("header", "undated_lines", "stopped_at_line"):
+            setattr(arrays, key, attrs[key])
+        return arrays
+    import pandas as pd
+
+    index = pd.DatetimeIndex(_pandas_dates(raw["days"], shown), name="date")
+    frame = pd.DataFrame(raw["values"], index=index, columns=list(COLUMNS), copy=False)
+    frame.attrs.update(attrs)
+    return frame
+
+
+def read_area(path):
+    """The area of a sub-basin's parameter file, as the run reads it: line 2, columns 1-13, with
+    6 implied decimals, a float32 value (returned as a float). A file without a line 2, or a
+    line 2 that holds no area, raises FormatError. Not for use from several threads at once."""
+    name, shown = _names(path)
+    area, problem = _wenlo.read_area_file(name, shown)
+    if problem is not None:
+        line, column, what = problem
+        raise FormatError(shown, line or None, column or None, what)
+    return area
+
+
+def read_basin(directory, on_bad_line="error", *, as_frame=True):
+    """The sub-basins of a basin directory: the area of every parameter file Param01.SUP to
+    Param22.SUP that is there (a pandas.Series of float32 by sub-basin number) and the daily
+    series of every OUTPUT01.SUP to OUTPUT22.SUP that is there (a dict by number, each as
+    read_daily reads it). Returns a Basin (areas, daily). Not for use from several threads at
+    once."""
+    directory = os.fspath(directory)
+    areas = {}
+    daily = {}
+    for number in SUBBASINS:
+        parameters = os.path.join(directory, f"Param{number:02d}.SUP")
+        if os.path.lexists(parameters):
+            areas[number] = read_area(parameters)
+        series = os.path.join(directory, f"OUTPUT{number:02d}.SUP")
+        if os.path.lexists(series):
+            daily[number] = read_daily(series, on_bad_line, as_frame=as_frame)
+    if as_frame:
+        import pandas as pd
+
+        areas = pd.Series(list(areas.values()), index=pd.Index(list(areas), name="subbasin"),
+                          dtype="float32", name="area")
+    return Basin(areas, daily)

@@ -1,0 +1,106 @@
+"""wenlo.lump: the lumping run, as the lump program makes it, in a process of its own."""
+
+import os
+import shutil
+import subprocess
+import warnings
+
+# The program's exit statuses: a stop (the run found the data unfit) and a report (a file could
+# not be read or written, or a usage error).
+EXIT_STOPPED = 1
+EXIT_REPORT = 2
+
+
+class LumpError(RuntimeError):
+    """lump ended without writing OUTPUTDM.SUP. `stop` is the first line it wrote to standard
+    error (the stop text, or the report of a file it could not read or write), `detail` the line
+    after it that says where and what was found (None when there is none), `status` the exit
+    status (1 for a stop, 2 for a report or a usage error, negative for a signal), `stderr` the
+    whole of standard error."""
+
+    def __init__(self, stop, detail, status, stderr="", directory=None):
+        self.stop = stop
+        self.detail = detail
+        self.status = status
+        self.stderr = stderr
+        self.directory = directory
+        super().__init__(stop if detail is None else f"{stop}\n{detail}")
+
+    def __reduce__(self):
+        return type(self), (self.stop, self.detail, self.status, self.stderr, self.directory)
+
+
+class LumpWarning(UserWarning):
+    """A warning of lump about a daily file that lumps but is not one record a day."""
+
+
+def _recorded_program():
+    try:
+        from . import _locations
+    except ImportError:
+        return None
+    program = _locations.LUMP_PROGRAM
+    if _locations.LUMP_PROGRAM_IS_RELATIVE:
+        program = os.path.normpath(os.path.join(os.path.dirname(__file__), program))
+    return program if os.path.isfile(program) and os.access(program, os.X_OK) else None
+
+
+def find_program(program=None):
+    """The lump to run: the one named, else the one installed beside this package (or built
+    with it), else the first on PATH."""
+    if program is not None:
+        return os.fspath(program)
+    found = _recorded_program() or shutil.which("lump")
+    if found is None:
+        raise FileNotFoundError("no lump program: none was installed with the wenlo package and "
+                                "none is on PATH; name one with program=")
+    return found
+
+
+def lump(directory, *, program=None, strict=False, quiet=False, csv=None, netcdf=None,
+         report=None, plot=None, timeout=None):
+    """Lumps the basin in `directory` with the lump program, in a process of its own (nothing
+    in the run can end the interpreter), and returns the lumped series, OUTPUTDM.SUP as
+    read_daily reads it.
+
+    strict=True makes every finding about the data a stop (--strict), quiet=True leaves lump's
+    warnings out (--quiet). csv, netcdf, report and plot name further outputs of the same run
+    (--csv FILE etc.), relative to the basin's directory as lump takes them. Without quiet,
+    lump's warnings are issued as LumpWarning and kept in attrs["warnings"].
+
+    A run that ends without writing OUTPUTDM.SUP raises LumpError with its stop text, detail
+    line and exit status. `program` names the lump to run; by default the one installed with
+    this package, then the first on PATH. `timeout` (seconds) ends a run that takes longer,
+    with subprocess.TimeoutExpired.
+    """
+    from . import read_daily
+
+    executable = find_program(program)
+    # An absolute name can never be taken for an option.
+    directory = os.path.abspath(os.fspath(directory))
+    arguments = [executable, "-C", directory]
+    if quiet:
+        arguments.append("--quiet")
+    if strict:
+        arguments.append("--strict")
+    for option, name in (("--csv", csv), ("--netcdf", netcdf), ("--report", report),
+                         ("--plot", plot)):
+        if name is not None:
+            arguments.append(f"{option}={os.fsdecode(os.fspath(name))}")
+    completed = subprocess.run(arguments, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=timeout, check=False)
+    stderr = completed.stderr.decode("utf-8", "replace")
+    lines = [line.rstrip("\r") for line in stderr.splitlines()]
+    if completed.returncode != 0:
+        if completed.returncode < 0:
+            raise LumpError(f"{executable} was ended by signal {-completed.returncode}", None,
+                            completed.returncode, stderr, directory)
+        stop = lines[0] if lines else f"{executable} ended with exit status {completed.returncode}"
+        detail = lines[1] if len(lines) > 1 else None
+        raise LumpError(stop, detail, completed.returncode, stderr, directory)
+    found = [line for line in lines if line]
+    for line in found:
+        warnings.warn(line, LumpWarning, stacklevel=2)
+    series = read_daily(os.path.join(directory, "OUTPUTDM.SUP"))
+    series.attrs["warnings"] = found
+    return series

@@ -1,0 +1,162 @@
+"""The calendar of wenloutil from Python against Python's own datetime: day sequence numbers,
+days of the year and month lengths over a table and a sweep, quarter-months by their rule, the
+counts of whole periods against a day-by-day walk, and the failures as ValueError with the
+library's message and no state carried from call to call."""
+import datetime
+import random
+
+import pytest
+
+import wenlo
+
+# 1 March of year 0 is day 1; datetime counts 1 January of year 1 as its day 1.
+OFFSET = wenlo.datesequence(1, 1, 2000) - datetime.date(2000, 1, 1).toordinal()
+
+
+def seqnum(date):
+    return date.toordinal() + OFFSET
+
+
+def date_of(number):
+    return datetime.date.fromordinal(number - OFFSET)
+
+
+@pytest.mark.parametrize("date, number", [
+    (datetime.date(2000, 1, 1), 730426),
+    (datetime.date(1, 1, 1), 307),
+    (datetime.date(1970, 1, 1), 719469),
+    (datetime.date(1900, 2, 28), 693960),
+    (datetime.date(1900, 3, 1), 693961),
+    (datetime.date(2000, 2, 29), 730485),
+    (datetime.date(9999, 12, 31), 3652365),
+])
+def test_known_days_have_their_sequence_numbers(date, number):
+    assert wenlo.datesequence(date.day, date.month, date.year) == number
+    assert wenlo.sequencedate(number) == (date.day, date.month, date.year)
+
+
+def test_every_day_from_year_1_to_9999_agrees_with_datetime():
+    # Every day of 1890-2110, and every 29th day beyond, through every routine on dates.
+    first, last = datetime.date(1, 1, 1).toordinal(), datetime.date(9999, 12, 31).toordinal()
+    dense = range(datetime.date(1890, 1, 1).toordinal(), datetime.date(2110, 12, 31).toordinal())
+    for ordinal in sorted(set(range(first, last + 1, 29)) | set(dense) | {last}):
+        date = datetime.date.fromordinal(ordinal)
+        number = ordinal + OFFSET
+        assert wenlo.datesequence(date.day, date.month, date.year) == number
+        assert wenlo.sequencedate(number) == (date.day, date.month, date.year)
+        julian = date.timetuple().tm_yday
+        assert wenlo.seqnumtojulianday(number) == (julian, date.year)
+        assert wenlo.juliandaytoseqnum(date.year, julian) == number
+        last_of_month = ordinal == last or datetime.date.fromordinal(ordinal + 1).day == 1
+        assert wenlo.islastdayofmonth(date.day, date.month, date.year) == last_of_month
+        if date.day == 1 and date.year < 9999:
+            length = ((date.replace(day=28) + datetime.timedelta(days=4)).replace(day=1)
+                      - date).days
+            assert wenlo.daysinmonth(date.month, date.year) == length
+
+
+def test_day_and_month_count_on_linearly():
+    assert wenlo.datesequence(30, 2, 1990) == seqnum(datetime.date(1990, 3, 2))
+    assert wenlo.datesequence(0, 3, 1990) == seqnum(datetime.date(1990, 2, 28))
+    assert wenlo.datesequence(1, 13, 1990) == seqnum(datetime.date(1991, 1, 1))
+    assert wenlo.datesequence(1, -9, 1990) == seqnum(datetime.date(1989, 3, 1))
+    assert wenlo.daysinmonth(13, 1999) == 31
+
+
+def quarter_months(length):
+    """The days of quarter-months 1 to 4 of a month of the given length, by their rule."""
+    ends = [7, 14, 21] if length <= 29 else [8, 15, 23]
+    starts = [1] + [end + 1 for end in ends]
+    return list(zip(starts, ends + [length]))
+
+
+def test_quarter_months_follow_their_rule_in_every_month_of_four_centuries():
+    for year in range(1900, 2300):
+        for month in range(1, 13):
+            length = wenlo.daysinmonth(month, year)
+            quarters = quarter_months(length)
+            assert [wenlo.enddayofqtrmon(length, k) for k in range(5)] == [0] + [
+                end for _, end in quarters]
+            for number, (start, end) in enumerate(quarters, 1):
+                for day in range(start, end + 1):
+                    assert wenlo.qtrmonnumber(day, month, year) == number
+                    assert wenlo.firstdayofqtrmon(day, month, year) == start
+                    assert wenlo.lastdayofqtrmon(day, month, year) == end
+                    assert wenlo.isfirstdayofqtrmon(day, month, year) == (day == start)
+                    assert wenlo.islastdayofqtrmon(day, month, year) == (day == end)
+    assert wenlo.qtrmonnumber(0, 5, 2000) == 1
+    assert not wenlo.isfirstdayofqtrmon(32, 1, 2000)
+
+
+def walked_counts(start, end):
+    """Whole years, months, quarter-months and weeks in [start, end], one day at a time."""
+    years = months = quarters = 0
+    day = start
+    while day <= end:
+        date = date_of(day)
+        length = wenlo.daysinmonth(date.month, date.year)
+        if date.day == 1 and date.month == 1 and seqnum(date.replace(month=12, day=31)) <= end:
+            years += 1
+        if date.day == 1 and day + length - 1 <= end:
+            months += 1
+        for first, last in quarter_months(length):
+            if date.day == first and day + (last - first) <= end:
+                quarters += 1
+        day += 1
+    return years, months, quarters, max(0, (end - start + 1) // 7)
+
+
+def test_period_counts_agree_with_a_day_by_day_walk():
+    rng = random.Random(5)
+    base = seqnum(datetime.date(1999, 12, 1))
+    spans = [(base, base + 30), (base + 1, base + 400), (base, base), (base + 3, base + 10)]
+    spans += [(s, s + rng.randrange(0, 1200)) for s in
+              (base + rng.randrange(0, 3000) for _ in range(60))]
+    for start, end in spans:
+        # A span that holds no whole period may count 0 or less; the walk counts 0.
+        counted = (max(0, wenlo.getnumyears(start, end)), max(0, wenlo.getnummonths(start, end)),
+                   max(0, wenlo.getnumqtrmons(start, end)), wenlo.getnumweeks(start, end))
+        assert counted == walked_counts(start, end), (date_of(start), date_of(end))
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: wenlo.datesequence(1, 1, 0), "Year .LE. BaseYear"),
+    (lambda: wenlo.datesequence(1, 1, -4), "Year .LE. BaseYear"),
+    (lambda: wenlo.sequencedate(-1), "SequenceNumber <0 not allowed."),
+    (lambda: wenlo.seqnumtojulianday(-5), "SequenceNumber <0 not allowed."),
+    (lambda: wenlo.juliandaytoseqnum(0, 1), "Year .LE. BaseYear"),
+    (lambda: wenlo.daysinmonth(2, 0), "Year .LE. BaseYear"),
+    (lambda: wenlo.islastdayofmonth(31, 12, 0), "Year .LE. BaseYear"),
+    (lambda: wenlo.qtrmonnumber(5, 1, 0), "Year .LE. BaseYear"),
+    (lambda: wenlo.firstdayofqtrmon(5, 1, 0), "Year .LE. BaseYear"),
+    (lambda: wenlo.getnummonths(1, 100), "Year .LE. BaseYear"),
+    (lambda: wenlo.getnumyears(-1, 100), "SequenceNumber <0 not allowed."),
+    (lambda: wenlo.getnumqtrmons(306, 400), "Year .LE. BaseYear"),
+])
+def test_failures_raise_value_error_with_the_librarys_message(call, message):
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert str(raised.value) == message
+    # The next call starts afresh: a good date reads, and gives its own result.
+    assert wenlo.datesequence(1, 1, 2000) == 730426
+
+
+def test_no_result_is_handed_back_from_an_earlier_call():
+    assert wenlo.qtrmonnumber(20, 1, 2000) == 3
+    with pytest.raises(ValueError, match="beyond the end of its month"):
+        wenlo.qtrmonnumber(32, 1, 2000)
+    assert wenlo.enddayofqtrmon(28, 3) == 21
+    with pytest.raises(ValueError, match="no quarter-months"):
+        wenlo.enddayofqtrmon(27, 3)
+    assert wenlo.enddayofqtrmon(27, 0) == 0 and wenlo.enddayofqtrmon(31, 5) == 0
+    assert wenlo.getnumyears(1, 1000) == 1
+    with pytest.raises(ValueError):
+        wenlo.getnumyears(-1, 1000)
+    with pytest.raises(ValueError, match="32-bit range"):
+        wenlo.datesequence(1, 1, 2 ** 31)
+
+
+def test_the_functions_say_they_are_for_one_thread():
+    assert "several threads" in wenlo.__doc__
+    assert "several threads" in wenlo._wenlo.__doc__
+    assert "several threads" in wenlo.read_daily.__doc__

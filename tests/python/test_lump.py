@@ -1,0 +1,142 @@
+"""wenlo.lump against the lump program run by hand on the same basin: the lumped series, the
+stops as LumpError with lump's own stop text, detail line and exit status, the warnings, and the
+options as they reach the command line."""
+import datetime
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import warnings
+
+import numpy as np
+import pytest
+
+import wenlo
+from wenlo import _lump
+
+from conftest import days, lump_program, record_line, write_area, write_daily
+
+
+def make_basin(directory, areas, count=40, first=datetime.date(1995, 1, 1), seed=1):
+    directory.mkdir(exist_ok=True)
+    rng = np.random.default_rng(seed)
+    for number, area in areas.items():
+        write_area(directory / f"Param{number:02d}.SUP", area)
+        lines = [record_line(date, rng.choice([0.0, 1.0]) * rng.uniform(-5, 5, 6) *
+                             10.0 ** rng.integers(-3, 4, 6))
+                 for date in days(first, count)]
+        write_daily(directory / f"OUTPUT{number:02d}.SUP", lines)
+    return directory
+
+
+def run_by_hand(directory, *arguments):
+    return subprocess.run([lump_program(), *arguments], cwd=directory, capture_output=True,
+                          timeout=60, check=False)
+
+
+def test_the_lumped_series_is_the_one_lump_writes(tmp_path):
+    basin = make_basin(tmp_path / "basin", {1: "  2.5", 2: "  0.75", 5: "  12"})
+    by_hand = shutil.copytree(basin, tmp_path / "by_hand")
+    assert run_by_hand(by_hand).returncode == 0
+    frame = wenlo.lump(basin)
+    written = (basin / "OUTPUTDM.SUP").read_bytes()
+    assert written == (by_hand / "OUTPUTDM.SUP").read_bytes()
+    expected = wenlo.read_daily(by_hand / "OUTPUTDM.SUP")
+    assert frame.index.equals(expected.index)
+    assert np.array_equal(frame.to_numpy().view(np.uint32), expected.to_numpy().view(np.uint32))
+    assert len(frame) == 40 and frame.attrs["warnings"] == []
+
+
+def test_one_sub_basin_of_area_1_lumps_to_its_own_values(tmp_path):
+    # Values of four significant digits in the model's form are written back as they were read:
+    # the run's value * area / area, and the reader of the daily file, agree bit for bit.
+    basin = make_basin(tmp_path, {1: "  1."}, count=500, seed=7)
+    frame = wenlo.lump(basin, program=lump_program())
+    daily = wenlo.read_daily(basin / "OUTPUT01.SUP")
+    assert frame.index.equals(daily.index)
+    assert np.array_equal(frame.to_numpy().view(np.uint32), daily.to_numpy().view(np.uint32))
+
+
+def test_a_stop_raises_lump_error_with_lumps_own_words(tmp_path):
+    basin = make_basin(tmp_path / "basin", {1: "  1", 2: "  1"})
+    lines = (basin / "OUTPUT02.SUP").read_text().splitlines()
+    lines[20] = lines[20][:8] + " 0.1x34E+00" + lines[20][19:]
+    (basin / "OUTPUT02.SUP").write_text("\n".join(lines) + "\n")
+    by_hand = run_by_hand(basin)
+    with pytest.raises(wenlo.LumpError) as raised:
+        wenlo.lump(basin)
+    error = raised.value
+    stderr = by_hand.stderr.decode().splitlines()
+    assert (error.status, error.stop, error.detail) == (1, stderr[0], stderr[1])
+    assert error.stop == "Mismatch in end date"
+    # The detail line names the line as read_daily does.
+    with pytest.raises(wenlo.FormatError) as unreadable:
+        wenlo.read_daily(basin / "OUTPUT02.SUP")
+    assert error.detail.startswith(f"lump: OUTPUT02.SUP:21: {unreadable.value.what}, ")
+    assert str(error) == f"{error.stop}\n{error.detail}"
+    assert not (basin / "OUTPUTDM.SUP").exists()
+
+
+@pytest.mark.parametrize("change, status, stop", [
+    (lambda basin: (basin / "Param02.SUP").unlink(), 1, "Missing area (parameter file)"),
+    (lambda basin: (basin / "Param01.SUP").write_text("one line\n"), 1, "Could not read area !"),
+    (lambda basin: shutil.rmtree(basin), 2, "lump: {basin}: cannot change to this directory"),
+])
+def test_every_kind_of_end_without_output_raises_lump_error(tmp_path, change, status, stop):
+    basin = make_basin(tmp_path / "basin", {1: "  1", 2: "  1"})
+    change(basin)
+    with pytest.raises(wenlo.LumpError) as raised:
+        wenlo.lump(basin)
+    assert raised.value.status == status
+    assert raised.value.stop.startswith(stop.format(basin=basin))
+
+
+def test_findings_are_warnings_or_with_strict_a_stop(tmp_path):
+    basin = make_basin(tmp_path, {1: "  1", 2: "  1"})
+    lines = (basin / "OUTPUT02.SUP").read_text().splitlines()
+    del lines[10]
+    (basin / "OUTPUT02.SUP").write_text("\n".join(lines) + "\n")
+    with pytest.warns(wenlo.LumpWarning, match="OUTPUT02.SUP: 1 day missing") as caught:
+        frame = wenlo.lump(basin)
+    assert frame.attrs["warnings"] == [str(w.message) for w in caught]
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert wenlo.lump(basin, quiet=True).attrs["warnings"] == []
+    with pytest.raises(wenlo.LumpError) as raised:
+        wenlo.lump(basin, strict=True)
+    assert raised.value.stop == "Irregular daily series in OUTPUT02.SUP"
+
+
+def test_the_options_reach_the_command_line(tmp_path):
+    # A stand-in for lump that keeps its arguments and writes a lumped file of one record.
+    program = tmp_path / "fake-lump"
+    program.write_text(f"""#!{sys.executable}
+import json, os, sys
+directory = sys.argv[sys.argv.index("-C") + 1]
+with open(os.path.join(directory, "arguments.json"), "w") as file:
+    json.dump(sys.argv[1:], file)
+with open(os.path.join(directory, "OUTPUTDM.SUP"), "w") as file:
+    file.write("h\\nh\\nh\\n 1 11990" + " 0.1000E+01" * 6 + "\\n")
+""")
+    program.chmod(program.stat().st_mode | stat.S_IXUSR)
+    basin = tmp_path / "-basin"
+    basin.mkdir()
+    frame = wenlo.lump(basin, program=program, strict=True, quiet=True, csv="a.csv",
+                       netcdf="a.nc", report="-r.html", plot=basin / "a.svg")
+    import json
+    arguments = json.loads((basin / "arguments.json").read_text())
+    assert arguments == ["-C", str(basin), "--quiet", "--strict", "--csv=a.csv",
+                         "--netcdf=a.nc", "--report=-r.html", f"--plot={basin / 'a.svg'}"]
+    assert frame["RUNOFF"].tolist() == [1.0]
+
+
+def test_the_outputs_are_written_beside_the_lumped_file(tmp_path):
+    basin = make_basin(tmp_path, {1: "  1"})
+    wenlo.lump(basin, csv="series.csv")
+    assert (basin / "series.csv").exists()
+
+
+def test_the_program_of_this_build_is_the_default():
+    assert os.path.samefile(_lump.find_program(), lump_program())
+    assert _lump.find_program("/somewhere/lump") == "/somewhere/lump"
