@@ -1,0 +1,461 @@
+// Many basins in one call of the real lump binary: -C as `cd DIR && lump`, each basin directory
+// lumped by its own process with its messages prefixed and kept together, the outcome lines and
+// the summary, the exit status, -j giving what -j 1 gives, and a basin that fails or is killed
+// while the others go on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#endif
+
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::native_lines;
+using testing_support::ProgramResult;
+using testing_support::TemporaryDirectory;
+
+std::string record(int day, int month, int year, double runoff) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%2d%2d%4d%11.4E%11.4E%11.4E%11.4E%11.4E%11.4E\n", day, month,
+                year, runoff, 1.0, 2.0, 3.0, 4.0, 5.0);
+  return line;
+}
+
+const std::string DailyHeader = "Sub-basin output\nline two\nDDMMYYYY values\n";
+
+// The kinds of basin a batch holds, each set up in a directory of its own.
+enum class Basin {
+  Good,     // lumps without a word
+  Warning,  // lumps, with a warning about a missing day
+  Stop,     // stops: the second series ends early
+  Empty,    // stops: no daily file at all
+};
+
+void write_basin(const fs::path& directory, Basin kind, int seed) {
+  fs::create_directories(directory);
+  if (kind == Basin::Empty) return;
+  for (int subbasin = 1; subbasin <= 2; ++subbasin) {
+    const std::string number = "0" + std::to_string(subbasin);
+    testing_support::write_file(directory / ("Param" + number + ".SUP"),
+                                "parameters\n" + std::to_string(subbasin + seed) + ".0\n");
+    std::string records;
+    for (int day = 1; day <= 5; ++day) {
+      const bool left_out = (kind == Basin::Warning && subbasin == 2 && day == 3) ||
+                            (kind == Basin::Stop && subbasin == 2 && day == 5);
+      if (!left_out) records += record(day, 3, 2001, 0.5 * day + seed + subbasin);
+    }
+    testing_support::write_file(directory / ("OUTPUT" + number + ".SUP"), DailyHeader + records);
+  }
+}
+
+ProgramResult lump(const std::vector<std::string>& arguments, const fs::path& directory) {
+  testing_support::RunOptions options;
+  options.time_limit = std::chrono::seconds(60);
+  return testing_support::run_program(LUMP_BINARY, arguments, directory, options);
+}
+
+// A single run of lump in the directory, as `cd DIR && lump` would run it, and its outputs.
+ProgramResult lump_in(const fs::path& directory, const std::vector<std::string>& options = {}) {
+  return lump(options, directory);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Every line of the text with the directory before it, as the many-basin run writes a basin's.
+std::string prefixed(const std::string& directory, const std::string& text) {
+  std::string block;
+  for (const std::string& line : lines_of(text)) block += directory + ": " + line + "\n";
+  return native_lines(block);
+}
+
+// The summary, last on standard output; its time is whatever it took.
+void expect_summary(const std::string& output, const std::string& counts) {
+  const std::vector<std::string> lines = lines_of(output);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(std::regex_match(lines.back(), std::regex(counts + ", in [0-9]+\\.[0-9] s")))
+      << lines.back();
+}
+
+// Each basin's lines stand together: once another basin's line came, its own do not come back.
+void expect_not_interleaved(const std::string& error) {
+  std::set<std::string> finished;
+  std::string current;
+  for (const std::string& line : lines_of(error)) {
+    const std::string basin = line.substr(0, line.find(": "));
+    if (basin == current) continue;
+    EXPECT_EQ(finished.count(basin), 0u) << "lines of " << basin << " interleaved:\n" << error;
+    if (!current.empty()) finished.insert(current);
+    current = basin;
+  }
+}
+
+class ManyBasins : public ::testing::Test {
+ protected:
+  // The mixed batch: good, warning and stopping basins, a basin without daily files, a file and
+  // a name that are no directories, and a directory whose name begins with "-".
+  std::vector<std::string> mixed_batch() {
+    const std::vector<std::pair<std::string, Basin>> basins = {
+        {"good1", Basin::Good},  {"warn", Basin::Warning}, {"stop", Basin::Stop},
+        {"empty", Basin::Empty}, {"-dash", Basin::Good},   {"sub/good2", Basin::Good}};
+    for (std::size_t i = 0; i < basins.size(); ++i) {
+      write_basin(root / basins[i].first, basins[i].second, static_cast<int>(i));
+    }
+    testing_support::write_file(root / "afile", "not a directory\n");
+    return {"good1", "warn", "stop", "empty", "afile", "missing", "-dash", "sub/good2"};
+  }
+
+  TemporaryDirectory top;
+  const fs::path root = top / "runs";
+};
+
+TEST_F(ManyBasins, DirectoryOptionRunsAsChangingThereWould) {
+  struct Case {
+    const char* name;
+    Basin kind;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {{"good", Basin::Good, {}},
+                        {"warning", Basin::Warning, {}},
+                        {"strict", Basin::Warning, {"--strict"}},
+                        {"check", Basin::Stop, {"--check"}},
+                        {"stop", Basin::Stop, {"-q"}},
+                        {"empty", Basin::Empty, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path basin = root / c.name;
+    write_basin(basin, c.kind, 1);
+    const ProgramResult there = lump_in(basin, c.options);
+    const bool written = fs::exists(basin / "OUTPUTDM.SUP");
+    const std::string lumped = written ? testing_support::read_file(basin / "OUTPUTDM.SUP") : "";
+    fs::remove(basin / "OUTPUTDM.SUP");
+
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-C", c.name});
+    const ProgramResult from_above = lump(arguments, root);
+    EXPECT_EQ(from_above.exit_status, there.exit_status);
+    EXPECT_EQ(from_above.standard_output, there.standard_output);
+    EXPECT_EQ(from_above.standard_error, there.standard_error);
+    ASSERT_EQ(fs::exists(basin / "OUTPUTDM.SUP"), written);
+    if (written) {
+      EXPECT_EQ(testing_support::read_file(basin / "OUTPUTDM.SUP"), lumped);
+    }
+  }
+  const ProgramResult missing = lump({"-C", "nowhere"}, root);
+  EXPECT_EQ(missing.exit_status, 2);
+  EXPECT_EQ(missing.standard_output, "");
+  EXPECT_EQ(missing.standard_error.rfind("lump: nowhere: cannot change to this directory: ", 0), 0u)
+      << missing.standard_error;
+}
+
+// In the order given: each basin's outcome on standard output and its messages on standard
+// error, prefixed with its directory and exactly what a single run there says; the files a single
+// run writes; a directory that is none fails alone; the highest status is the exit status.
+TEST_F(ManyBasins, EachBasinLumpedApartAndReportedWithItsDirectory) {
+  std::vector<std::string> arguments = {"-C", "runs"};
+  for (const std::string& basin : mixed_batch()) {
+    if (basin.front() == '-') arguments.emplace_back("--");
+    arguments.push_back(basin);
+  }
+  const ProgramResult batch = lump(arguments, top.path());
+
+  // What a single run says, and that the batch wrote the very bytes a single run writes.
+  std::string expected_error;
+  for (const std::string basin : {"good1", "warn", "stop", "empty"}) {
+    const std::string from_batch = fs::exists(root / basin / "OUTPUTDM.SUP")
+                                       ? top.read("runs/" + basin + "/OUTPUTDM.SUP")
+                                       : "none";
+    fs::remove(root / basin / "OUTPUTDM.SUP");
+    expected_error += prefixed(basin, lump_in(root / basin).standard_error);
+    const std::string from_single = fs::exists(root / basin / "OUTPUTDM.SUP")
+                                        ? top.read("runs/" + basin + "/OUTPUTDM.SUP")
+                                        : "none";
+    EXPECT_EQ(from_batch, from_single) << basin;
+  }
+  EXPECT_EQ(top.exists("runs/stop/OUTPUTDM.SUP"), false);
+  EXPECT_EQ(top.exists("runs/-dash/OUTPUTDM.SUP"), true);
+  EXPECT_EQ(top.exists("runs/sub/good2/OUTPUTDM.SUP"), true);
+  // A directory that is none is reported as -C reports it.
+  for (const std::string basin : {"afile", "missing"}) {
+    const ProgramResult alone = lump({"-C", basin}, root);
+    EXPECT_EQ(alone.exit_status, 2);
+    EXPECT_EQ(
+        alone.standard_error.rfind("lump: " + basin + ": cannot change to this directory: ", 0),
+        0u);
+    expected_error += prefixed(basin, alone.standard_error);
+  }
+
+  EXPECT_EQ(batch.exit_status, 2);
+  EXPECT_EQ(batch.standard_error, expected_error);
+  const std::vector<std::string> outcomes = lines_of(batch.standard_output);
+  EXPECT_EQ(
+      std::vector<std::string>(outcomes.begin(), outcomes.end() - 1),
+      (std::vector<std::string>{
+          "good1: lumped", "warn: lumped, with warnings", "stop: stopped: Mismatch in end date",
+          "empty: stopped: No valid OUTPUTxx files present", "afile: failed (exit status 2)",
+          "missing: failed (exit status 2)", "-dash: lumped", "sub/good2: lumped"}));
+  expect_summary(batch.standard_output, "8 basins: 4 lumped, 2 stopped, 2 failed");
+}
+
+TEST_F(ManyBasins, ExitStatusIsTheHighestOfTheBasins) {
+  write_basin(root / "good", Basin::Good, 0);
+  write_basin(root / "stop", Basin::Stop, 0);
+  struct Case {
+    std::vector<std::string> basins;
+    int status;
+  };
+  const Case cases[] = {{{"good"}, 0},
+                        {{"good", "good"}, 0},
+                        {{"good", "stop"}, 1},
+                        {{"stop", "good"}, 1},
+                        {{"good", "missing", "stop"}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.basins.size());
+    EXPECT_EQ(lump(c.basins, root).exit_status, c.status);
+  }
+}
+
+// With up to 5 basins at once, each basin's messages still stand together, and the outcomes and
+// files are those of one basin at a time (only the order in which basins end may differ).
+TEST_F(ManyBasins, JobsGiveWhatOneAtATimeGives) {
+  std::vector<std::string> basins;
+  const Basin kinds[] = {Basin::Good, Basin::Warning, Basin::Stop, Basin::Empty};
+  for (int i = 0; i < 24; ++i) {
+    basins.push_back("b" + std::to_string(i));
+    write_basin(root / basins.back(), kinds[i % 4], i);
+  }
+  basins.emplace_back("missing");
+  const auto run = [&](const std::string& jobs) {
+    std::vector<std::string> arguments = {"-j", jobs};
+    arguments.insert(arguments.end(), basins.begin(), basins.end());
+    ProgramResult result = lump(arguments, root);
+    std::map<std::string, std::string> files;
+    for (const std::string& basin : basins) {
+      const fs::path lumped = root / basin / "OUTPUTDM.SUP";
+      files[basin] = fs::exists(lumped) ? testing_support::read_file(lumped) : "none";
+      fs::remove(lumped);
+    }
+    return std::make_pair(result, files);
+  };
+  const auto [one, one_files] = run("1");
+  const auto [five, five_files] = run("5");
+  EXPECT_EQ(five.exit_status, one.exit_status);
+  EXPECT_EQ(five_files, one_files);
+  expect_not_interleaved(five.standard_error);
+  const auto sorted_lines = [](const std::string& text, bool without_summary) {
+    std::vector<std::string> lines = lines_of(text);
+    if (without_summary) lines.pop_back();
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(sorted_lines(five.standard_error, false), sorted_lines(one.standard_error, false));
+  EXPECT_EQ(sorted_lines(five.standard_output, true), sorted_lines(one.standard_output, true));
+  expect_summary(five.standard_output, "25 basins: 12 lumped, 12 stopped, 1 failed");
+}
+
+// The options of a run reach every basin: --strict stops where a run would warn, -q silences the
+// warnings, an output file is written in each basin's directory, and --check prints each basin's
+// table whole, prefixed, and writes nothing.
+TEST_F(ManyBasins, OptionsApplyToEveryBasin) {
+  write_basin(root / "a", Basin::Good, 0);
+  write_basin(root / "b", Basin::Warning, 1);
+  const auto outcomes = [](const ProgramResult& result) {
+    std::vector<std::string> lines = lines_of(result.standard_output);
+    lines.pop_back();
+    return lines;
+  };
+  const ProgramResult strict = lump({"--strict", "a", "b"}, root);
+  EXPECT_EQ(strict.exit_status, 1);
+  EXPECT_EQ(outcomes(strict),
+            (std::vector<std::string>{"a: lumped",
+                                      "b: stopped: Irregular daily series in OUTPUT02.SUP"}));
+  fs::remove(root / "a" / "OUTPUTDM.SUP");
+
+  const ProgramResult quiet = lump({"-q", "--csv", "lumped.csv", "a", "b"}, root);
+  EXPECT_EQ(quiet.exit_status, 0);
+  EXPECT_EQ(quiet.standard_error, "");
+  EXPECT_EQ(outcomes(quiet), (std::vector<std::string>{"a: lumped", "b: lumped"}));
+  EXPECT_TRUE(fs::exists(root / "a" / "lumped.csv"));
+  EXPECT_TRUE(fs::exists(root / "b" / "lumped.csv"));
+  EXPECT_FALSE(fs::exists(root / "lumped.csv"));
+  fs::remove(root / "a" / "OUTPUTDM.SUP");
+  fs::remove(root / "b" / "OUTPUTDM.SUP");
+
+  const ProgramResult check = lump({"--check", "a", "b"}, root);
+  EXPECT_EQ(check.exit_status, 1);
+  EXPECT_EQ(check.standard_error, "");
+  const std::string table_a = lump_in(root / "a", {"--check"}).standard_output;
+  const std::string table_b = lump_in(root / "b", {"--check"}).standard_output;
+  ASSERT_NE(table_a, "");
+  EXPECT_EQ(check.standard_output.rfind(
+                prefixed("a", table_a) + native_lines("a: checked, clean\n") +
+                    prefixed("b", table_b) + native_lines("b: checked, with findings\n"),
+                0),
+            0u)
+      << check.standard_output;
+  expect_summary(check.standard_output, "2 basins checked: 1 clean, 1 with findings, 0 failed");
+  EXPECT_FALSE(fs::exists(root / "a" / "OUTPUTDM.SUP"));
+  EXPECT_FALSE(fs::exists(root / "b" / "OUTPUTDM.SUP"));
+}
+
+#ifdef __linux__
+
+// A basin's process killed by a signal is a failed basin, said so, while the others are lumped.
+// The test kills it from outside as soon as it shows up; a basin of 22 large daily files (links
+// to one file) gives it the time. Should the process end before the signal reaches it, the run
+// is tried again.
+TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
+  write_basin(root / "before", Basin::Good, 0);
+  write_basin(root / "after", Basin::Good, 1);
+  const fs::path victim = root / "victim";
+  fs::create_directories(victim);
+  std::string records;
+  for (int year = 1900; year <= 1999; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= 28; ++day) records += record(day, month, year, 1.0);
+    }
+  }
+  testing_support::write_file(victim / "daily", DailyHeader + records);
+  for (int subbasin = 1; subbasin <= 22; ++subbasin) {
+    const std::string number = (subbasin < 10 ? "0" : "") + std::to_string(subbasin);
+    testing_support::write_file(victim / ("Param" + number + ".SUP"), "p\n1.0\n");
+    fs::create_hard_link(victim / "daily", victim / ("OUTPUT" + number + ".SUP"));
+  }
+
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const std::string output = (top / "out").string();
+    const std::string error = (top / "err").string();
+    const pid_t parent = ::fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+      const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || err < 0 || ::chdir(root.c_str()) != 0) ::_exit(127);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      ::execl(LUMP_BINARY, LUMP_BINARY, "before", "victim", "after", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // The basin's process is the one whose command line names the victim's directory.
+    bool killed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!killed && std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(parent, &status, WNOHANG) == parent) break;
+      for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream command_line(entry.path() / "cmdline", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(command_line)), {});
+        if (text.find(std::string("--directory=victim") + '\0') == std::string::npos) continue;
+        killed = ::kill(std::stoi(entry.path().filename().string()), SIGKILL) == 0;
+      }
+    }
+    int status = 0;
+    ::waitpid(parent, &status, 0);
+    const std::string out = testing_support::read_file(output);
+    if (out.find("victim: lumped") != std::string::npos) continue;  // too late; again
+    ASSERT_TRUE(killed);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(testing_support::read_file(error), "victim: lump: killed by signal 9 (Killed)\n");
+    const std::vector<std::string> outcomes = lines_of(out);
+    EXPECT_EQ(
+        std::vector<std::string>(outcomes.begin(), outcomes.end() - 1),
+        (std::vector<std::string>{"before: lumped", "victim: failed: killed by signal 9 (Killed)",
+                                  "after: lumped"}));
+    expect_summary(out, "3 basins: 2 lumped, 0 stopped, 1 failed");
+    EXPECT_FALSE(fs::exists(victim / "OUTPUTDM.SUP"));
+    return;
+  }
+  FAIL() << "the basin's process ended each time before it could be killed";
+}
+
+// On a terminal, standard output is one progress bar redrawn after a carriage return, ended
+// before a basin's messages (which go to standard error) and after the last basin, then the
+// summary.
+TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {
+  write_basin(root / "a", Basin::Good, 0);
+  write_basin(root / "b", Basin::Stop, 1);
+  int controller = -1;
+  int terminal = -1;
+  ASSERT_EQ(::openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+  const std::string error_path = (top / "err").string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(controller);
+    const int error = ::open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (error < 0 || ::chdir(root.c_str()) != 0) ::_exit(127);
+    ::dup2(terminal, 1);
+    ::dup2(error, 2);
+    ::execl(LUMP_BINARY, LUMP_BINARY, "a", "b", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(terminal);
+  std::string shown;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = ::read(controller, buffer, sizeof buffer);
+    if (count <= 0) break;  // EIO once the child has closed its side
+    shown.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(controller);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The terminal turns each LF into CR LF.
+  const std::regex expected(
+      "(\r\\[\\.{20}\\] 0/2 basins: 0 lumped, 0 stopped, 0 failed, [0-9.]+ s *)+"
+      "(\r\\[#{10}\\.{10}\\] 1/2 basins: 1 lumped, 0 stopped, 0 failed, [0-9.]+ s *)+"
+      "\r +\r"
+      "(\r\\[#{20}\\] 2/2 basins: 1 lumped, 1 stopped, 0 failed, [0-9.]+ s *)+"
+      "\r\n2 basins: 1 lumped, 1 stopped, 0 failed, in [0-9.]+ s\r\n");
+  EXPECT_TRUE(std::regex_match(shown, expected)) << shown;
+  const std::string error = testing_support::read_file(error_path);
+  EXPECT_EQ(error.rfind("b: Mismatch in end date\nb: lump: OUTPUT02.SUP:", 0), 0u) << error;
+}
+
+#else
+
+TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
+  GTEST_SKIP() << "kills a basin's process found through /proc, which only Linux has";
+}
+
+TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {
+  GTEST_SKIP() << "needs a pseudo-terminal (openpty), which this platform lacks";
+}
+
+#endif
+
+}  // namespace
