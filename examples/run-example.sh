@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds lump and lumps the bundled example basin in a scratch copy under build/, so that the
-# committed files stay as they are. Prints where OUTPUTDM.SUP was written and its first lines.
+# committed files stay as they are. Prints where OUTPUTDM.SUP was written and its first lines, and
+# where the HTML report of the same run is (open it in any browser; it needs no network).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
@@ -19,7 +20,9 @@ work="$top/build/example-basin"
 rm -rf "$work"
 mkdir -p "$work"
 cp examples/basin/* "$work"/
-(cd "$work" && "$top/build/default/lumping/lump")
+(cd "$work" && "$top/build/default/lumping/lump" --report report.html)
 echo
 echo "Lumped series written to $work/OUTPUTDM.SUP ($(($(wc -l <"$work/OUTPUTDM.SUP") - 3)) days):"
 head -n 8 "$work/OUTPUTDM.SUP"
+echo
+echo "Report with the hydrograph and the sub-basins: $work/report.html"

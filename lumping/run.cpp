@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "command_line.h"
 #include "diagnostics.h"
 #include "errorprocess/errorprocess.h"
 #include "formats.h"
 #include "io/console.h"
 #include "io/fields.h"
+#include "outputs.h"
 #include "record/writer.h"
 #include "wenloutil/calendar.h"
 
@@ -29,6 +32,9 @@ namespace {
 constexpr std::int32_t RunUnit = 10;
 
 constexpr std::size_t ValueCount = record::Layout.value_count;
+static_assert(ValueCount == outputs::ValueCount);
+// The further outputs are written on the units after it, while the lumped file is still open.
+constexpr std::int32_t FirstOutputUnit = RunUnit + 1;
 
 struct RunState {
   std::array<float, MaxSubbasins> subbasin_area{};
@@ -114,6 +120,7 @@ std::string number_text(double value) {
 struct RunNotes {
   std::array<bool, MaxSubbasins> area_read{};  // a parameter file gave the sub-basin's area
   FileName reference_name;
+  std::string basin_line;  // the reference file's first header line, for the further outputs
   std::int64_t reference_last_line = 0;  // the line of the reference file's last record
   std::vector<std::string> warnings;     // one a daily file with findings
   struct Row {
@@ -226,7 +233,10 @@ Stop reference_pass() {
                             "none of OUTPUT01.SUP to OUTPUT22.SUP is in this directory"));
   }
   notes.reference_name = name;
-  skip_daily_header(RunUnit);
+  // The header's three lines as skip_daily_header reads them, the first one kept.
+  notes.basin_line = io::read_line_or_exit(RunUnit);
+  io::read_line_or_exit(RunUnit);
+  io::read_line_or_exit(RunUnit);
   Stop found = scan_reference_dates(name);
   io::close(RunUnit);
   return found;
@@ -451,7 +461,61 @@ Stop check_before_writing() {
   return {};
 }
 
-void writing_pass() {
+// The command line that asked for the further outputs, for their history.
+std::string command_text(const RunOptions& options) {
+  std::string command(io::program_name());
+  for (const std::string& argument : run_arguments(options)) {
+    const bool plain =
+        !argument.empty() && argument.find_first_of(" \t'\"\\$`*?;&|<>()") == std::string::npos;
+    command += ' ';
+    if (plain) {
+      command += argument;
+      continue;
+    }
+    // Quoted as a POSIX shell reads it back.
+    command += '\'';
+    for (const char c : argument) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    command += '\'';
+  }
+  return command;
+}
+
+// What the further outputs are made of: the lumped days and the rows of the sub-basins.
+outputs::LumpedSeries lumped_series(const RunOptions& options, double seconds) {
+  outputs::LumpedSeries series;
+  series.basin_line = notes.basin_line;
+  std::int32_t day = 0;
+  std::int32_t month = 0;
+  std::int32_t year = 0;
+  wenloutil::sequencedate(day, month, year, state.start_seq);
+  series.first = std::chrono::year_month_day{std::chrono::year(year),
+                                             std::chrono::month(static_cast<unsigned>(month)),
+                                             std::chrono::day(static_cast<unsigned>(day))};
+  const std::int64_t days = std::int64_t{state.end_seq} - state.start_seq + 1;
+  series.days = {state.weighted_sum.data(),
+                 static_cast<std::size_t>(std::max<std::int64_t>(days, 0))};
+  for (const RunNotes::Row& row : notes.rows) {
+    outputs::SubbasinRow& out = series.subbasins.emplace_back();
+    out.number = row.subbasin;
+    out.area = static_cast<double>(state.subbasin_area[static_cast<std::size_t>(row.subbasin - 1)]);
+    out.weight = out.area / state.total_area;
+    out.records = row.records;
+    if (row.records > 0) {
+      out.first_day = iso_date(state.start_seq);
+      out.last_day = iso_date(row.last_seq);
+    }
+    out.missing = row.missing;
+    out.repeated = row.repeated;
+    out.blank = row.undated;
+    out.findings = row.findings;
+  }
+  series.total_area = state.total_area;
+  series.seconds = seconds;
+  series.command = command_text(options);
+  return series;
+}
+
+void writing_pass(const RunOptions& options, std::chrono::steady_clock::time_point started) {
   io::show_progress("Writing OUTPUTDM.SUP");
   // The lumped file is written beside the old one and takes its place only when complete.
   io::open_replacing_or_exit(RunUnit, LumpedFileName);
@@ -465,6 +529,14 @@ void writing_pass() {
     daily.values = state.weighted_sum[static_cast<std::size_t>(k - 1)];
     record::format_daily_record(daily, line);
     io::write_line_or_exit(RunUnit, {line.data(), line.size()});
+  }
+  // The further outputs are put in place before the lumped file, which stays as it was when one
+  // of them cannot be written: the model's next step never reads a lumped file of a failed run.
+  const outputs::Requests requests{options.csv, options.netcdf, options.report, options.plot};
+  if (requests.any()) {
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
+    outputs::write_outputs(lumped_series(options, seconds.count()), requests, FirstOutputUnit,
+                           RunUnit);
   }
   io::close_or_exit(RunUnit);
   io::clear_progress();
@@ -510,6 +582,7 @@ void write_check_table(const Stop& outcome) {
 }  // namespace
 
 int run_lumping(const RunOptions& options) {
+  const auto started = std::chrono::steady_clock::now();
   // Every run starts afresh, so that one process can lump several basins one after another.
   state.subbasin_area.fill(MissingArea);
   for (auto& day : state.weighted_sum) day.fill(0.0f);
@@ -535,7 +608,7 @@ int run_lumping(const RunOptions& options) {
     }
     return ExitStopped;
   }
-  writing_pass();
+  writing_pass(options, started);
   if (!options.quiet) {
     for (const std::string& warning : notes.warnings) io::write_error_line(warning);
   }

@@ -1,0 +1,24 @@
+#include "csv.h"
+
+#include "text.h"
+
+namespace lumping::outputs {
+
+std::string csv_text(const LumpedSeries& series) {
+  std::string text = "date";
+  for (const char* name : ValueNames) text.append(",").append(name);
+  text += '\n';
+  // A date and six values of at most 15 characters each.
+  text.reserve(text.size() + series.days.size() * (10 + ValueCount * 16 + 1));
+  for (std::size_t k = 0; k < series.days.size(); ++k) {
+    append_iso_date(text, series.first, static_cast<std::int64_t>(k));
+    for (const float value : series.days[k]) {
+      text += ',';
+      append_float(text, value);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace lumping::outputs

@@ -1,0 +1,14 @@
+// The lumped series as CSV: a header line, then a line a day, the date in ISO 8601 and each value
+// as the shortest text that reads back as the lumped float. Lines end in LF on every platform,
+// as CSV readers expect, so that the file is the same bytes wherever it was written.
+#pragma once
+
+#include <string>
+
+#include "series.h"
+
+namespace lumping::outputs {
+
+std::string csv_text(const LumpedSeries& series);
+
+}  // namespace lumping::outputs

@@ -1,0 +1,120 @@
+#include "outputs.h"
+
+#include <exception>
+#include <new>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "csv.h"
+#include "io/console.h"
+#include "io/units.h"
+#include "report.h"
+#ifdef LUMP_NETCDF
+#include "netcdf_file.h"
+#endif
+
+namespace lumping::outputs {
+namespace io = wenlo::io;
+
+namespace {
+
+struct Output {
+  std::string_view name;
+  std::vector<unsigned char> bytes;
+};
+
+std::vector<unsigned char> as_bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+// Ends the run with the I/O layer's report on `name` after removing every temporary still open:
+// the outputs' from `first_unit` on (those in use) and the companion's.
+[[noreturn]] void fail(std::string_view name, std::string_view what, const std::string& reason,
+                       std::int32_t first_unit, std::size_t count, std::int32_t companion_unit) {
+  const std::string file(name);
+  for (std::size_t i = 0; i < count; ++i) {
+    io::close(first_unit + static_cast<std::int32_t>(i), io::CloseMode::Delete);
+  }
+  io::close(companion_unit, io::CloseMode::Delete);
+  io::exit_with_report(file, std::string(what) + ": " + reason);
+}
+
+}  // namespace
+
+bool netcdf_available() {
+#ifdef LUMP_NETCDF
+  return true;
+#else
+  return false;
+#endif
+}
+
+void write_outputs(const LumpedSeries& series, const Requests& requests, std::int32_t first_unit,
+                   std::int32_t companion_unit) {
+  std::vector<Output> outputs;
+  std::string_view making;
+  try {
+    // Each file is made whole in memory first: none is opened before all of them are made.
+    if (!requests.csv.empty()) {
+      making = requests.csv;
+      outputs.push_back({requests.csv, as_bytes(csv_text(series))});
+    }
+    if (!requests.netcdf.empty()) {
+      making = requests.netcdf;
+#ifdef LUMP_NETCDF
+      Output& output = outputs.emplace_back(Output{requests.netcdf, {}});
+      std::string reason;
+      if (!netcdf_bytes(series, output.bytes, reason)) {
+        fail(requests.netcdf, "cannot write", reason, first_unit, 0, companion_unit);
+      }
+#else
+      // The command line refuses --netcdf in this build; this is only its second line of defence.
+      fail(requests.netcdf, "cannot write", "this build of lump has no NetCDF library", first_unit,
+           0, companion_unit);
+#endif
+    }
+    if (!requests.report.empty()) {
+      making = requests.report;
+      outputs.push_back({requests.report, as_bytes(report_html(series))});
+    }
+    if (!requests.plot.empty()) {
+      making = requests.plot;
+      outputs.push_back({requests.plot, as_bytes(hydrograph_svg(series))});
+    }
+  } catch (const std::bad_alloc&) {
+    fail(making, "cannot write", "not enough memory", first_unit, 0, companion_unit);
+  } catch (const std::exception& error) {
+    fail(making, "cannot write", error.what(), first_unit, 0, companion_unit);
+  }
+
+  // Every file is written to its temporary before any takes an older file's place. The bytes
+  // go as they stand: the CSV's LF line ends are the same on every platform.
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const std::int32_t unit = first_unit + static_cast<std::int32_t>(i);
+    if (const io::Status status = io::open_replacing(unit, outputs[i].name);
+        status != io::Success) {
+      fail(outputs[i].name, "cannot create", io::status_text(status), first_unit, i,
+           companion_unit);
+    }
+    if (const io::Status status = io::write_bytes(unit, outputs[i].bytes); status != io::Success) {
+      fail(outputs[i].name, "cannot write", io::status_text(status), first_unit, i + 1,
+           companion_unit);
+    }
+  }
+  // Each close flushes the last bytes, makes sure they reached the disk and renames the
+  // temporary over the older file; the first that fails leaves the rest, and the companion, as
+  // they were.
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const std::int32_t unit = first_unit + static_cast<std::int32_t>(i);
+    if (const io::Status status = io::close(unit); status != io::Success) {
+      // The unit is closed (its temporary removed); the ones after it are still open.
+      for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+        io::close(first_unit + static_cast<std::int32_t>(j), io::CloseMode::Delete);
+      }
+      fail(outputs[i].name, "cannot write", io::status_text(status), first_unit, 0, companion_unit);
+    }
+  }
+}
+
+}  // namespace lumping::outputs

@@ -1,0 +1,247 @@
+#include "plot.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "text.h"
+
+namespace lumping::outputs {
+namespace {
+
+using std::chrono::year_month_day;
+
+// A coordinate with one decimal: a tenth of a pixel is finer than any screen shows.
+void append_coordinate(std::string& out, double value) {
+  std::array<char, 32> text{};
+  const auto result =
+      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 1);
+  std::string_view written(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
+  if (written.ends_with(".0")) written.remove_suffix(2);
+  if (written == "-0") written = "0";
+  out.append(written);
+}
+
+std::string coordinate(double value) {
+  std::string text;
+  append_coordinate(text, value);
+  return text;
+}
+
+// A round step of about range / ticks: 1, 2 or 5 times a power of ten.
+double nice_step(double range, int ticks) {
+  const double rough = range / ticks;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  for (const double factor : {1.0, 2.0, 5.0}) {
+    if (rough <= factor * power) return factor * power;
+  }
+  return 10.0 * power;
+}
+
+struct ValueAxis {
+  double low = 0.0;
+  double high = 1.0;
+  double step = 0.2;
+};
+
+// From 0 (or the least value, when below) to the greatest, out to whole steps.
+ValueAxis value_axis(const LumpedSeries& series, std::size_t column) {
+  double low = 0.0;
+  double high = 0.0;
+  for (const auto& day : series.days) {
+    const auto value = static_cast<double>(day[column]);
+    if (!std::isfinite(value)) continue;
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+  if (high - low <= 0.0) high = low + 1.0;
+  ValueAxis axis;
+  axis.step = nice_step(high - low, 5);
+  axis.low = std::floor(low / axis.step) * axis.step;
+  axis.high = std::ceil(high / axis.step) * axis.step;
+  return axis;
+}
+
+struct TimeTick {
+  std::int64_t day_index = 0;
+  std::string label;
+};
+
+// Ticks on the first of January of round years, or of the first of round months for a series of
+// two years or less; a series too short for two of them gets its first and last day.
+std::vector<TimeTick> time_ticks(year_month_day first, std::int64_t days) {
+  using namespace std::chrono;
+  std::vector<TimeTick> ticks;
+  const sys_days start(first);
+  const auto last = year_month_day{start + std::chrono::days(days - 1)};
+  const auto index_of = [&start](year_month_day date) { return (sys_days(date) - start).count(); };
+  const int first_year = static_cast<int>(first.year());
+  const int last_year = static_cast<int>(last.year());
+  if (days > 2 * 366) {
+    int step = 1;
+    for (const int candidate : {1, 2, 5, 10, 20, 25, 50, 100, 200, 500, 1000}) {
+      step = candidate;
+      if ((last_year - first_year) / candidate <= 10) break;
+    }
+    for (int year = first_year; year <= last_year; ++year) {
+      const year_month_day date{std::chrono::year(year), January, std::chrono::day(1)};
+      if (year % step != 0 || date < first) continue;
+      ticks.push_back({index_of(date), std::to_string(year)});
+    }
+  } else {
+    const int first_month = first_year * 12 + static_cast<int>(unsigned(first.month())) - 1;
+    const int last_month = last_year * 12 + static_cast<int>(unsigned(last.month())) - 1;
+    int step = 1;
+    for (const int candidate : {1, 2, 3, 6, 12}) {
+      step = candidate;
+      if ((last_month - first_month) / candidate <= 10) break;
+    }
+    for (int month = first_month; month <= last_month; ++month) {
+      const year_month_day date{std::chrono::year(month / 12),
+                                std::chrono::month(static_cast<unsigned>(month % 12 + 1)),
+                                std::chrono::day(1)};
+      if (month % step != 0 || date < first) continue;
+      ticks.push_back({index_of(date), iso_date(date, 0).substr(0, 7)});
+    }
+  }
+  if (ticks.size() < 2) {
+    ticks.clear();
+    ticks.push_back({0, iso_date(first, 0)});
+    if (days > 1) ticks.push_back({days - 1, iso_date(first, days - 1)});
+  }
+  return ticks;
+}
+
+// The series' path: a point a day while the days are no more than the pixel columns, otherwise
+// the least and the greatest value of each column, the one that comes first in time first.
+std::string series_path(const LumpedSeries& series, std::size_t column, double left, double width,
+                        const auto& y_of) {
+  const auto days = static_cast<std::int64_t>(series.days.size());
+  std::string path;
+  const auto point = [&path](double x, double y) {
+    path += path.empty() ? 'M' : 'L';
+    append_coordinate(path, x);
+    path += ',';
+    append_coordinate(path, y);
+  };
+  const auto value = [&](std::int64_t k) {
+    const auto v = static_cast<double>(series.days[static_cast<std::size_t>(k)][column]);
+    return std::isfinite(v) ? v : 0.0;
+  };
+  if (days == 1) {
+    point(left, y_of(value(0)));
+    point(left + width, y_of(value(0)));
+    return path;
+  }
+  const auto columns = static_cast<std::int64_t>(width);
+  if (days - 1 <= columns) {
+    for (std::int64_t k = 0; k < days; ++k) {
+      point(left + width * static_cast<double>(k) / static_cast<double>(days - 1), y_of(value(k)));
+    }
+    return path;
+  }
+  std::int64_t k = 0;
+  for (std::int64_t c = 0; c <= columns; ++c) {
+    // The days whose place on the axis rounds to column c.
+    double least = value(k);
+    double greatest = least;
+    bool least_first = true;
+    for (; k < days && (2 * k * columns + (days - 1)) / (2 * (days - 1)) == c; ++k) {
+      const double v = value(k);
+      if (v < least) {
+        least = v;
+        least_first = false;
+      }
+      if (v > greatest) {
+        greatest = v;
+        least_first = true;
+      }
+    }
+    const double x = left + static_cast<double>(c);
+    point(x, y_of(least_first ? least : greatest));
+    if (least != greatest) point(x, y_of(least_first ? greatest : least));
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string chart_svg(const LumpedSeries& series, std::size_t column, const ChartLayout& layout,
+                      const std::string& title) {
+  const auto days = static_cast<std::int64_t>(series.days.size());
+  const double left = ChartLeft;
+  const double width = layout.width - ChartLeft - ChartRight;
+  const double top = layout.top;
+  const double height = layout.height - layout.top - layout.bottom;
+  const ValueAxis axis = value_axis(series, column);
+  const auto y_of = [&](double value) {
+    return top + height * (axis.high - value) / (axis.high - axis.low);
+  };
+  const auto x_of = [&](std::int64_t k) {
+    return days > 1 ? left + width * static_cast<double>(k) / static_cast<double>(days - 1) : left;
+  };
+
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                    std::to_string(layout.width) + "\" height=\"" + std::to_string(layout.height) +
+                    "\" viewBox=\"0 0 " + std::to_string(layout.width) + " " +
+                    std::to_string(layout.height) +
+                    "\" font-family=\"sans-serif\" font-size=\"12\" role=\"img\">\n";
+  svg += "<title>" + markup_text(title) + "</title>\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  svg += "<text x=\"" + coordinate(left) + "\" y=\"" + coordinate(top - 12) +
+         "\" font-size=\"14\" font-weight=\"bold\" fill=\"#222222\">" + markup_text(title) +
+         "</text>\n";
+
+  // The value axis: grid lines at whole steps, labelled, and the unit.
+  svg += "<g class=\"value-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
+  std::string labels;
+  const auto steps = static_cast<int>(std::lround((axis.high - axis.low) / axis.step));
+  for (int i = 0; i <= steps; ++i) {
+    const double value = axis.low + axis.step * i;
+    const std::string y = coordinate(y_of(value));
+    svg += "<line x1=\"" + coordinate(left) + "\" y1=\"" + y + "\" x2=\"" +
+           coordinate(left + width) + "\" y2=\"" + y + "\"/>\n";
+    labels += "<text x=\"" + coordinate(left - 6) + "\" y=\"" + coordinate(y_of(value) + 4) +
+              "\" text-anchor=\"end\">" +
+              readable_number(std::abs(value) < axis.step / 2 ? 0.0 : value) + "</text>\n";
+  }
+  svg += "</g>\n<g class=\"value-labels\" fill=\"#444444\">\n" + labels;
+  svg += "<text x=\"14\" y=\"" + coordinate(top + height / 2) +
+         "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + coordinate(top + height / 2) +
+         ")\">cm</text>\n</g>\n";
+
+  // The time axis: a grid line a tick, labelled where this chart carries the labels.
+  svg += "<g class=\"time-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
+  labels.clear();
+  if (days > 0) {
+    for (const TimeTick& tick : time_ticks(series.first, days)) {
+      const std::string x = coordinate(x_of(tick.day_index));
+      svg += "<line x1=\"" + x + "\" y1=\"" + coordinate(top) + "\" x2=\"" + x + "\" y2=\"" +
+             coordinate(top + height) + "\"/>\n";
+      if (layout.time_labels) {
+        labels += "<text x=\"" + x + "\" y=\"" + coordinate(top + height + 18) +
+                  "\" text-anchor=\"middle\">" + tick.label + "</text>\n";
+      }
+    }
+  }
+  svg += "</g>\n";
+  if (!labels.empty()) svg += "<g class=\"time-labels\" fill=\"#444444\">\n" + labels + "</g>\n";
+
+  svg += "<rect class=\"plot-area\" x=\"" + coordinate(left) + "\" y=\"" + coordinate(top) +
+         "\" width=\"" + coordinate(width) + "\" height=\"" + coordinate(height) +
+         "\" fill=\"none\" stroke=\"#888888\" stroke-width=\"1\"/>\n";
+  if (days > 0) {
+    svg +=
+        "<path class=\"series\" data-first-day=\"" + iso_date(series.first, 0) +
+        "\" data-last-day=\"" + iso_date(series.first, days - 1) +
+        "\" fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"1.2\" stroke-linejoin=\"round\" d=\"" +
+        series_path(series, column, left, width, y_of) + "\"/>\n";
+  }
+  svg += "</svg>\n";
+  return svg;
+}
+
+}  // namespace lumping::outputs

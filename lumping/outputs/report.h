@@ -1,0 +1,18 @@
+// The HTML report of a run: one self-contained file (its style and charts inline, no script, no
+// font, nothing fetched) that any browser shows offline. It holds the basin line, the period, the
+// hydrograph of the lumped runoff, the five storages as small multiples on the same time axis,
+// the table of the lumped sub-basins with the findings on them, and the run's figures.
+#pragma once
+
+#include <string>
+
+#include "series.h"
+
+namespace lumping::outputs {
+
+std::string report_html(const LumpedSeries& series);
+
+// The hydrograph alone, as a standalone SVG file.
+std::string hydrograph_svg(const LumpedSeries& series);
+
+}  // namespace lumping::outputs

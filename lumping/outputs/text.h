@@ -1,0 +1,32 @@
+// What the outputs share: the days of the series as dates, single-precision values as the
+// shortest text that reads back the same, and text from the files made safe for HTML and XML.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lumping::outputs {
+
+// The date `day_index` days after `first`, in ISO 8601 ("1995-02-16"), appended to `out`.
+void append_iso_date(std::string& out, std::chrono::year_month_day first, std::int64_t day_index);
+std::string iso_date(std::chrono::year_month_day first, std::int64_t day_index);
+
+// The shortest decimal text that reads back as the same float (std::to_chars), appended.
+void append_float(std::string& out, float value);
+
+// A number for the eye: at most `digits` significant digits, no exponent for ordinary sizes.
+std::string readable_number(double value, int digits = 6);
+
+// Text from the files as valid UTF-8 without control characters (which XML does not allow): each
+// byte that is no part of a valid UTF-8 sequence, and each control character but the tab, becomes
+// U+FFFD; trailing blanks are cut.
+std::string clean_text(std::string_view text);
+// The same for an HTML or XML document, with & < > " ' as character references.
+std::string markup_text(std::string_view text);
+
+// The current time in UTC, ISO 8601 to the second ("2026-12-20T09:40:00Z").
+std::string utc_now();
+
+}  // namespace lumping::outputs

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""lump --report in a real browser: headless chromium renders the page to PNG (the series is
+drawn, nothing is fetched, the console stays silent) and dumps its DOM (a table row a sub-basin,
+the hydrograph's path from the first day to the last). The basin line carries markup that would
+log to the console if it were not escaped.
+
+    report_chromium.py LUMP WORK_DIR          environment: CHROMIUM, the browser to use"""
+import datetime
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+from outputs_support import (check, make_basin, need_module, need_program, png_pixels, run_lump,
+                             series_coloured)
+
+lump, work = sys.argv[1], os.path.join(sys.argv[2], "report_chromium")
+need_module("lxml.html", "python3-lxml")
+from lxml import html  # noqa: E402
+
+chromium = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which(
+    "chromium-browser")
+if not chromium:
+    need_program("chromium", "chromium", "CHROMIUM")
+shutil.rmtree(work, ignore_errors=True)
+hostile = "<img src=x onerror=\"console.error('escaped badly')\"><script>console.log(1)</script>"
+days, subbasins = 3000, 5
+make_basin(work, days, subbasins, seed=11, basin_line=hostile)
+run_lump(lump, work, "--report", "report.html")
+page = "file://" + os.path.join(work, "report.html")
+
+
+def browse(*arguments: str):
+    """Runs chromium headless on the page in a fresh profile; returns its output and log."""
+    with tempfile.TemporaryDirectory() as profile:
+        command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update",
+                   "--disable-sync", "--user-data-dir=" + profile, "--enable-logging=stderr",
+                   "--v=0", "--window-size=1100,2000", *arguments, page]
+        if os.geteuid() == 0:
+            command.insert(1, "--no-sandbox")  # chromium refuses to run its sandbox as root
+        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   text=True, start_new_session=True,
+                                   env=dict(os.environ, HOME=profile))
+        try:
+            out, log = process.communicate(timeout=90)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.communicate()
+            check(False, "chromium did not finish within 90 s")
+        check(process.returncode == 0, f"chromium ended with {process.returncode}:\n{log}")
+        return out, log
+
+
+def console_messages(log: str):
+    return [line for line in log.splitlines() if "CONSOLE" in line or "Uncaught" in line
+            or "net::ERR" in line]
+
+
+screenshot = os.path.join(work, "report.png")
+_, log = browse("--screenshot=" + screenshot)
+check(not console_messages(log), "console messages:\n" + "\n".join(console_messages(log)))
+rows = png_pixels(screenshot)
+drawn = sum(1 for row in rows for pixel in row if series_coloured(pixel))
+check(drawn > 5000, f"only {drawn} pixels of the series on the page")
+
+dom, log = browse("--dump-dom")
+check(not console_messages(log), "console messages:\n" + "\n".join(console_messages(log)))
+document = html.fromstring(dom)
+check(not document.xpath("//img") and not document.xpath("//script"),
+      "the basin line became markup")
+check(hostile in document.xpath("string(//p[@class='basin'])"), "the basin line is not shown")
+table_rows = document.xpath("//table[@class='subbasins']/tbody/tr")
+check(len(table_rows) == subbasins, f"{len(table_rows)} table rows for {subbasins} sub-basins")
+check([row.xpath("string(td[1])") for row in table_rows] ==
+      [f"OUTPUT{i:02d}.SUP" for i in range(1, subbasins + 1)], "the rows' daily files")
+paths = document.xpath("//*[local-name()='path'][@class='series']")
+check(len(paths) == 6, f"{len(paths)} series paths")
+hydrograph = paths[0]
+check(hydrograph.get("data-first-day") == "1990-01-01" and
+      hydrograph.get("data-last-day") == str(datetime.date(1990, 1, 1) + datetime.timedelta(
+          days=days - 1)), "the hydrograph's days")
+area = hydrograph.getparent().xpath("*[local-name()='rect'][@class='plot-area']")[0]
+xs = [float(x) for x in re.findall(r"[ML](-?[0-9.]+),", hydrograph.get("d"))]
+left = float(area.get("x"))
+check(min(xs) == left and max(xs) == left + float(area.get("width")),
+      "the hydrograph does not span the plot area from the first day to the last")
+print(f"ok: {drawn} pixels of the series, {len(table_rows)} rows, no console message")

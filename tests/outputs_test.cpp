@@ -1,0 +1,347 @@
+// The further outputs of a run (--csv, --netcdf, --report, --plot) through the real binary: what
+// they hold for a small basin, that they are made only by a run that writes OUTPUTDM.SUP, that a
+// failure to write one keeps every older file, and that the charts of a century of days keep a
+// single day's peak in a small file. tests/outputs/ reads them back with their users' tools.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+namespace fs = std::filesystem;
+using testing_support::native_lines;
+using testing_support::ProgramResult;
+using testing_support::run_program;
+using testing_support::TemporaryDirectory;
+
+// A daily file: the header, whose first line is the basin line, and a record a day from
+// 1995-01-01, each value a field of the model's form.
+std::string daily_file(const std::string& basin_line, const std::vector<std::string>& values) {
+  std::string text = basin_line +
+                     "\nRunoff and storages in cm\n"
+                     "DDMMYYYY     RUNOFF       USZM       LSZM     GROUND    SURFACE       SNOW\n";
+  for (std::size_t day = 0; day < values.size(); ++day) {
+    text += (day < 9 ? " " : "") + std::to_string(day + 1) + " 11995" + values[day] + "\n";
+  }
+  return text;
+}
+
+std::string parameter_file(const char* area) {
+  return std::string("Sub-basin parameters\n") + area + "\n";
+}
+
+// Two sub-basins of area 2 over three days. Their values are chosen so that the lumped ones are
+// exact: 0.1149 in both lumps to the float nearest 0.1149, whose shortest text is "0.1149", not
+// the four digits of OUTPUTDM.SUP.
+void write_small_basin(const TemporaryDirectory& dir, const std::string& basin_line) {
+  dir.write("Param01.SUP", parameter_file("     2.000000"));
+  dir.write("Param02.SUP", parameter_file("     2.000000"));
+  dir.write("OUTPUT01.SUP",
+            daily_file(basin_line, {" 0.1149E+00 0.5000E+00 0.1250E+01-0.2500E+00 0.0000E+00 "
+                                    "0.3000E+05",
+                                    " 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01 "
+                                    "0.1000E+01",
+                                    " 0.1234E+03 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 "
+                                    "0.0000E+00"}));
+  dir.write("OUTPUT02.SUP",
+            daily_file("Distributed model output, sub-basin  2, basin SUP",
+                       {" 0.1149E+00 0.2500E+00 0.1250E+01 0.2500E+00 0.0000E+00 0.1000E+05",
+                        " 0.3000E+01 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01",
+                        " 0.1234E+03 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.5000E+00"}));
+}
+
+const std::string SmallBasinCsv =
+    "date,RUNOFF,USZM,LSZM,GROUND,SURFACE,SNOW\n"
+    "1995-01-01,0.1149,0.375,1.25,0,0,20000\n"
+    "1995-01-02,2,1,1,1,1,1\n"
+    "1995-01-03,123.4,0,0,0,0,0.25\n";
+
+const std::string BasinLine = "Distributed model output, sub-basin  1, basin SUP";
+
+// The names of the directory's entries, sorted.
+std::vector<std::string> entries(const TemporaryDirectory& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::vector<std::string> AllOutputs = {"--csv",    "series.csv",  "--netcdf", "series.nc",
+                                             "--report", "report.html", "--plot",   "runoff.svg"};
+
+// The number in the attribute `name`="..." after `from` in `text`.
+double attribute(const std::string& text, std::size_t from, const std::string& name) {
+  const std::size_t at = text.find(" " + name + "=\"", from);
+  EXPECT_NE(at, std::string::npos) << name;
+  return at == std::string::npos ? 0.0 : std::stod(text.substr(at + name.size() + 3));
+}
+
+// The points of an SVG path "Mx,yLx,y...", as this program writes them.
+std::vector<std::pair<double, double>> path_points(const std::string& d) {
+  std::vector<std::pair<double, double>> points;
+  std::size_t at = 0;
+  while (at < d.size() && (d[at] == 'M' || d[at] == 'L')) {
+    std::size_t used = 0;
+    const double x = std::stod(d.substr(at + 1, 32), &used);
+    at += 1 + used + 1;  // the letter, x and the comma
+    const double y = std::stod(d.substr(at, 32), &used);
+    at += used;
+    points.emplace_back(x, y);
+  }
+  EXPECT_EQ(at, d.size()) << "a path this test does not read";
+  return points;
+}
+
+bool netcdf_built() {
+  static const bool built = [] {
+    TemporaryDirectory dir;
+    write_small_basin(dir, BasinLine);
+    return run_program(LUMP_BINARY, {"--netcdf", "probe.nc"}, dir.path()).exit_status == 0;
+  }();
+  return built;
+}
+
+// Every output this build writes (a build without the NetCDF library refuses --netcdf).
+std::vector<std::string> built_outputs() {
+  std::vector<std::string> arguments;
+  for (std::size_t i = 0; i < AllOutputs.size(); i += 2) {
+    if (AllOutputs[i] == "--netcdf" && !netcdf_built()) continue;
+    arguments.push_back(AllOutputs[i]);
+    arguments.push_back(AllOutputs[i + 1]);
+  }
+  return arguments;
+}
+
+TEST(OutputsCsv, HoldsEachDayAsTheShortestTextOfItsLumpedFloat) {
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"-q"}}) {
+    TemporaryDirectory dir;
+    write_small_basin(dir, BasinLine);
+    ASSERT_EQ(run_program(LUMP_BINARY, dir.path()).exit_status, 0);
+    const std::string plain_lumped = dir.read("OUTPUTDM.SUP");
+    std::vector<std::string> arguments = extra;
+    arguments.insert(arguments.end(), {"--csv", "series.csv"});
+    const ProgramResult result = run_program(LUMP_BINARY, arguments, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_error, "");
+    // LF line ends on every platform, the same bytes wherever the file was written.
+    EXPECT_EQ(dir.read("series.csv"), SmallBasinCsv);
+    // The lumped file is the same bytes as without the option.
+    EXPECT_EQ(dir.read("OUTPUTDM.SUP"), plain_lumped);
+  }
+}
+
+TEST(OutputsReport, HoldsThePeriodTheSubbasinsAndTheCharts) {
+  TemporaryDirectory dir;
+  write_small_basin(dir, BasinLine);
+  const ProgramResult result =
+      run_program(LUMP_BINARY, {"--report", "report.html", "--plot", "runoff.svg"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string html = dir.read("report.html");
+  EXPECT_NE(html.find(BasinLine), std::string::npos);
+  EXPECT_NE(html.find("1995-01-01 to 1995-01-03, 3 days"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"text\">OUTPUT01.SUP</td><td>2</td><td>50%</td><td>3</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td class=\"text\">OUTPUT02.SUP</td>"), std::string::npos);
+  // The hydrograph and the five storages, inline; nothing the page would fetch.
+  std::size_t charts = 0;
+  for (std::size_t at = html.find("<svg xmlns=\"http://www.w3.org/2000/svg\"");
+       at != std::string::npos; at = html.find("<svg xmlns=", at + 1)) {
+    ++charts;
+  }
+  EXPECT_EQ(charts, 6u);
+  std::string without_xmlns = html;
+  for (std::size_t at = 0; (at = without_xmlns.find(" xmlns=\"http://www.w3.org/2000/svg\"", at)) !=
+                           std::string::npos;) {
+    without_xmlns.erase(at, 35);
+  }
+  for (const char* fetching : {"<script", "<link", "src=", "url(", "http://", "https://"}) {
+    EXPECT_EQ(without_xmlns.find(fetching), std::string::npos) << fetching;
+  }
+  const std::string svg_file = dir.read("runoff.svg");
+  EXPECT_TRUE(svg_file.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns="));
+  EXPECT_NE(svg_file.find("data-first-day=\"1995-01-01\" data-last-day=\"1995-01-03\""),
+            std::string::npos);
+}
+
+TEST(OutputsReport, EscapesTheBasinLine) {
+  TemporaryDirectory dir;
+  const std::string hostile = "<script>alert('x')</script> & \"</title><b>\" \x01 \xff";
+  write_small_basin(dir, hostile);
+  ASSERT_EQ(
+      run_program(LUMP_BINARY, {"--report", "report.html", "--plot", "runoff.svg"}, dir.path())
+          .exit_status,
+      0);
+  const std::string escaped =
+      "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;&lt;/title&gt;&lt;b&gt;&quot; "
+      "\xEF\xBF\xBD \xEF\xBF\xBD";
+  for (const char* name : {"report.html", "runoff.svg"}) {
+    const std::string text = dir.read(name);
+    EXPECT_EQ(text.find("<script"), std::string::npos) << name;
+    EXPECT_EQ(text.find("<b>"), std::string::npos) << name;
+    EXPECT_EQ(text.find('\x01'), std::string::npos) << name;
+    EXPECT_NE(text.find(escaped), std::string::npos) << name;
+  }
+}
+
+// A century of zero runoff with one day of 50 cm: the hydrograph's highest point is that day,
+// at the top of its axis, and the files stay far below 1 MB.
+TEST(OutputsPlot, KeepsASingleDayPeakOfACenturyInASmallFile) {
+  TemporaryDirectory dir;
+  dir.write("Param01.SUP", parameter_file("   100.000000"));
+  using namespace std::chrono;
+  const sys_days first = sys_days(year(1900) / January / 1);
+  const sys_days last = sys_days(year(1999) / December / 31);
+  const sys_days peak = sys_days(year(1957) / July / 14);
+  std::string text = BasinLine +
+                     "\nRunoff and storages in cm\n"
+                     "DDMMYYYY     RUNOFF       USZM       LSZM     GROUND    SURFACE"
+                     "       SNOW\n";
+  for (sys_days day = first; day <= last; day += days(1)) {
+    const year_month_day date(day);
+    std::array<char, 16> columns{};
+    std::snprintf(columns.data(), columns.size(), "%2u%2u%4d", unsigned(date.day()),
+                  unsigned(date.month()), int(date.year()));
+    text += columns.data();
+    text += day == peak ? " 0.5000E+02" : " 0.0000E+00";
+    text += " 0.1000E+01 0.1000E+01 0.1000E+01 0.0000E+00 0.0000E+00\n";
+  }
+  dir.write("OUTPUT01.SUP", text);
+  const ProgramResult result =
+      run_program(LUMP_BINARY, {"--report", "report.html", "--plot", "runoff.svg"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  EXPECT_LT(fs::file_size(dir / "report.html"), 1'000'000u);
+  EXPECT_LT(fs::file_size(dir / "runoff.svg"), 200'000u);
+
+  const std::string svg = dir.read("runoff.svg");
+  const std::size_t area = svg.find("class=\"plot-area\"");
+  ASSERT_NE(area, std::string::npos);
+  const double left = attribute(svg, area, "x");
+  const double top = attribute(svg, area, "y");
+  const double right = left + attribute(svg, area, "width");
+  const double bottom = top + attribute(svg, area, "height");
+  const std::size_t series = svg.find("data-first-day=\"1900-01-01\" data-last-day=\"1999-12-31\"");
+  ASSERT_NE(series, std::string::npos);
+  const std::size_t d = svg.find(" d=\"", series) + 4;
+  double least_x = 1e9;
+  double greatest_x = -1e9;
+  double highest = 1e9;  // the least y
+  int at_top = 0;
+  for (const auto& [x, y] : path_points(svg.substr(d, svg.find('"', d) - d))) {
+    least_x = std::min(least_x, x);
+    greatest_x = std::max(greatest_x, x);
+    highest = std::min(highest, y);
+    if (y == top) ++at_top;
+    EXPECT_TRUE(y == top || y == bottom) << "a point neither at 0 nor at the peak: " << y;
+  }
+  EXPECT_EQ(least_x, left);
+  EXPECT_EQ(greatest_x, right);
+  EXPECT_EQ(highest, top);
+  EXPECT_EQ(at_top, 1);
+}
+
+// A run that stops, and --check, write none of the outputs and leave older files as they were.
+TEST(OutputsWritten, OnlyByARunThatWritesTheLumpedFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    bool stopping_basin;
+    int exit_status;
+  };
+  const Case cases[] = {
+      {"a stop", {}, true, 1},
+      {"--check", {"--check"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    write_small_basin(dir, BasinLine);
+    if (c.stopping_basin) {
+      // The second sub-basin starts a day later.
+      std::string daily = dir.read("OUTPUT02.SUP");
+      daily.replace(daily.find(" 1 11995"), 8, " 2 11995");
+      dir.write("OUTPUT02.SUP", daily);
+    }
+    dir.write("report.html", "an older report\n");
+    const std::vector<std::string> before = entries(dir);
+    std::vector<std::string> arguments = c.options;
+    const std::vector<std::string> outputs = built_outputs();
+    arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+    const ProgramResult result = run_program(LUMP_BINARY, arguments, dir.path());
+    EXPECT_EQ(result.exit_status, c.exit_status) << result.standard_error;
+    EXPECT_EQ(entries(dir), before);
+    EXPECT_EQ(dir.read("report.html"), "an older report\n");
+  }
+}
+
+// When one output cannot be written, the run ends with the I/O report on it, and every older
+// file, OUTPUTDM.SUP and the other outputs, is as it was, with no temporary left.
+TEST(OutputsWritten, FailureKeepsEveryOlderFile) {
+  struct Case {
+    const char* option;
+    const char* name;
+  };
+  std::vector<Case> cases = {{"--csv", "missing/series.csv"},
+                             {"--report", "missing/report.html"},
+                             {"--plot", "missing/runoff.svg"}};
+  if (netcdf_built()) cases.push_back({"--netcdf", "missing/series.nc"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    TemporaryDirectory dir;
+    write_small_basin(dir, BasinLine);
+    std::vector<std::string> arguments;
+    const std::vector<std::string> outputs = built_outputs();
+    for (std::size_t i = 0; i < outputs.size(); i += 2) {
+      if (outputs[i] == c.option) continue;
+      arguments.push_back(outputs[i]);
+      arguments.push_back(outputs[i + 1]);
+      dir.write(outputs[i + 1], "older\n");
+    }
+    arguments.insert(arguments.end(), {c.option, c.name});
+    dir.write("OUTPUTDM.SUP", "an older OUTPUTDM.SUP\n");
+    const std::vector<std::string> before = entries(dir);
+    const ProgramResult result = run_program(LUMP_BINARY, arguments, dir.path());
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_TRUE(
+        result.standard_error.starts_with(std::string("lump: ") + c.name + ": cannot create: "))
+        << result.standard_error;
+    EXPECT_EQ(entries(dir), before);
+    EXPECT_EQ(dir.read("OUTPUTDM.SUP"), "an older OUTPUTDM.SUP\n");
+    for (std::size_t i = 1; i < AllOutputs.size(); i += 2) {
+      if (dir.exists(AllOutputs[i])) {
+        EXPECT_EQ(dir.read(AllOutputs[i]), "older\n");
+      }
+    }
+  }
+}
+
+TEST(OutputsWritten, FailureInAReadOnlyDirectoryKeepsTheOlderFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a read-only directory is a POSIX permission";
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
+  TemporaryDirectory dir;
+  write_small_basin(dir, BasinLine);
+  fs::create_directory(dir / "plots");
+  testing_support::write_file(dir / "plots" / "runoff.svg", "older\n");
+  fs::permissions(dir / "plots", fs::perms::owner_read | fs::perms::owner_exec);
+  const ProgramResult result = run_program(LUMP_BINARY, {"--plot", "plots/runoff.svg"}, dir.path());
+  fs::permissions(dir / "plots", fs::perms::owner_all);
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.standard_error, "lump: plots/runoff.svg: cannot create: Permission denied\n");
+  EXPECT_EQ(testing_support::read_file(dir / "plots" / "runoff.svg"), "older\n");
+  EXPECT_FALSE(dir.exists("OUTPUTDM.SUP"));
+#endif
+}
+
+}  // namespace
