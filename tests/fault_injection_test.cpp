@@ -162,7 +162,8 @@ class FaultInjection : public ::testing::Test {
 
   // lump in `dir` with the shim loaded and the given settings, its log in `log`.
   static ProgramResult run_with_shim(const TemporaryDirectory& dir,
-                                     const std::filesystem::path& log, Environment settings) {
+                                     const std::filesystem::path& log, Environment settings,
+                                     const std::vector<std::string>& arguments = {}) {
     RunOptions options;
     options.time_limit = std::chrono::seconds(10);
     options.environment = std::move(settings);
@@ -177,7 +178,7 @@ class FaultInjection : public ::testing::Test {
     // call on to the runtime's interceptors.
     options.environment.emplace_back("ASAN_OPTIONS", sanitizer_options());
 #endif
-    return testing_support::run_program(LUMP_BINARY, dir.path(), options);
+    return testing_support::run_program(LUMP_BINARY, arguments, dir.path(), options);
   }
 
 #ifdef LUMP_SANITIZED
@@ -242,6 +243,34 @@ TEST_F(FaultInjection, AFullDiskOnTheLumpedFileIsReportedAndKeepsTheOlderOne) {
               "lump: OUTPUTDM.SUP: cannot write: " + std::string(std::strerror(ENOSPC)) + "\n");
     EXPECT_EQ(dir.read(LumpedName), OlderOutput);
     expect_inputs_kept_and_no_other_file(dir);
+  }
+}
+
+// With further outputs, every file reaches the disk before the first takes its older one's place:
+// a failed fsync on any of them, the lumped file's last, leaves all the older files as they were.
+TEST_F(FaultInjection, AFailedSyncOfAnyOutputKeepsEveryOlderFile) {
+  const std::vector<std::string> arguments = {"--csv", "lumped.csv", "--plot", "runoff.svg"};
+  const std::vector<std::string> names = {"lumped.csv", "runoff.svg", LumpedName};
+  for (std::size_t failing = 0; failing < names.size(); ++failing) {
+    SCOPED_TRACE(names[failing]);
+    TemporaryDirectory dir;
+    plant_basin(dir);
+    dir.write("lumped.csv", "an older CSV\n");
+    dir.write("runoff.svg", "an older plot\n");
+    const std::string at = std::to_string(failing + 1);
+    const ProgramResult result = run_with_shim(
+        dir, logs / ("sync" + at),
+        {{"WENLO_FAIL_CALL", "fsync"}, {"WENLO_FAIL_AT", at}, {"WENLO_FAIL_ERRNO", "EIO"}},
+        arguments);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_error, "lump: " + names[failing] + ": cannot write: " +
+                                         std::string(std::strerror(EIO)) + "\n");
+    EXPECT_EQ(dir.read(LumpedName), OlderOutput);
+    EXPECT_EQ(dir.read("lumped.csv"), "an older CSV\n");
+    EXPECT_EQ(dir.read("runoff.svg"), "an older plot\n");
+    std::set<std::string> expected{LumpedName, "lumped.csv", "runoff.svg"};
+    for (const auto& entry : basin()) expected.insert(entry.first);
+    EXPECT_EQ(file_names(dir), expected);
   }
 }
 

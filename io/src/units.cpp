@@ -210,6 +210,7 @@ struct UnitFile {
   Status write_failure = Success;  // the first failed write; later writes fail the same way
   std::int64_t lines_read = 0;
   bool last_line_unterminated = false;
+  bool synced = false;  // writing: every byte written so far has reached the disk
 
   void reset() {
     descriptor = -1;
@@ -221,6 +222,7 @@ struct UnitFile {
     write_failure = Success;
     lines_read = 0;
     last_line_unterminated = false;
+    synced = false;
   }
 };
 
@@ -287,6 +289,7 @@ Status flush(UnitFile& file) {
 
 Status append(UnitFile& file, const char* data, std::size_t size) {
   if (!file.writing) return EBADF;
+  if (size > 0) file.synced = false;
   while (size > 0) {
     if (file.write_failure != Success) return file.write_failure;
     if (file.end == file.buffer.size() && flush(file) != Success) return file.write_failure;
@@ -486,11 +489,20 @@ Status open_replacing(std::int32_t unit, std::string_view name) {
   return EEXIST;
 }
 
+Status sync(std::int32_t unit) {
+  UnitFile* file = find(unit);
+  if (file == nullptr || !file->writing) return EBADF;
+  Status status = flush(*file);
+  if (status == Success && system_sync(file->descriptor) != 0) status = last_error();
+  file->synced = status == Success;
+  return status;
+}
+
 Status close(std::int32_t unit, CloseMode mode) {
   UnitFile* file = find(unit);
   if (file == nullptr) return Success;
   Status status = Success;
-  if (file->writing && mode == CloseMode::Keep) {
+  if (file->writing && mode == CloseMode::Keep && !file->synced) {
     status = flush(*file);
     // A written file is on the disk when its close succeeds: the lumped file before it replaces
     // the old one, a copy before its source is deleted.

@@ -102,9 +102,20 @@ void write_outputs(const LumpedSeries& series, const Requests& requests, std::in
            companion_unit);
     }
   }
-  // Each close flushes the last bytes, makes sure they reached the disk and renames the
-  // temporary over the older file; the first that fails leaves the rest, and the companion, as
-  // they were.
+  // Every file reaches the disk, the lumped file too, before any takes an older file's place:
+  // the closes that follow only rename, so that a failure up to here leaves every older file as
+  // it was.
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const std::int32_t unit = first_unit + static_cast<std::int32_t>(i);
+    if (const io::Status status = io::sync(unit); status != io::Success) {
+      fail(outputs[i].name, "cannot write", io::status_text(status), first_unit, outputs.size(),
+           companion_unit);
+    }
+  }
+  if (const io::Status status = io::sync(companion_unit); status != io::Success) {
+    fail(io::unit_file_name(companion_unit), "cannot write", io::status_text(status), first_unit,
+         outputs.size(), companion_unit);
+  }
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const std::int32_t unit = first_unit + static_cast<std::int32_t>(i);
     if (const io::Status status = io::close(unit); status != io::Success) {

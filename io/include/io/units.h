@@ -65,6 +65,12 @@ Status open_new(std::int32_t unit, std::string_view name, FileAccess access);
 // temporary of a process still writing is locked and never touched.
 Status open_replacing(std::int32_t unit, std::string_view name);
 
+// Makes sure every byte written to the unit so far has reached the disk, and keeps it open: a
+// close that follows with nothing written in between only puts the file in place. Several files
+// that must replace their older ones together are each synced first, and closed only once all
+// of them are complete.
+Status sync(std::int32_t unit);
+
 // Closes the unit, keeping or deleting its file. A written file that is kept has reached the disk
 // when the close succeeds. Closing a free unit does nothing.
 Status close(std::int32_t unit, CloseMode mode = CloseMode::Keep);
