@@ -5,15 +5,9 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
-# lump reads its command line with CLI11, which a fresh machine usually lacks; elsewhere than on
-# Debian the configure step below names what is missing.
-if ! { [ -f /usr/share/cmake/CLI11/CLI11Config.cmake ] ||
-  [ -f /usr/lib/cmake/CLI11/CLI11Config.cmake ]; } && command -v apt-get >/dev/null; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends libcli11-dev
-fi
+# What the build and the tests need that a fresh Debian machine lacks (CLI11, the NetCDF library,
+# pybind11, ...); elsewhere the configure step below names what is missing.
+bash .ci/install-packages
 cmake --preset default >/dev/null
 cmake --build --preset default --target lump >/dev/null
 work="$top/build/example-basin"
