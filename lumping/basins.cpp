@@ -17,6 +17,7 @@
 
 #include "command_line.h"
 #include "io/console.h"
+#include "windows_command_line.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -310,29 +311,6 @@ std::wstring program_to_start() {
 
 std::string system_error_text(DWORD code) {
   return std::error_code(static_cast<int>(code), std::system_category()).message();
-}
-
-// Quotes one argument by the rules the C runtime uses to split the command line back into argv:
-// backslashes count only before a double quote, where each must be doubled.
-void append_quoted(std::wstring& command_line, const std::wstring& argument) {
-  if (!command_line.empty()) command_line += L' ';
-  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    command_line += argument;
-    return;
-  }
-  command_line += L'"';
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    command_line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    command_line += c;
-  }
-  command_line.append(2 * backslashes, L'\\');
-  command_line += L'"';
 }
 
 class Handle {

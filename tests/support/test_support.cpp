@@ -23,6 +23,7 @@
 
 #include "errorprocess/errorprocess.h"
 #include "io/fixedtext.h"
+#include "windows_command_line.h"
 
 namespace testing_support {
 
@@ -128,6 +129,8 @@ std::string read_file(const fs::path& path) {
 
 namespace {
 
+using lumping::append_quoted;
+
 std::wstring widened(std::string_view text) {
   if (text.empty()) return {};
   const int size =
@@ -135,29 +138,6 @@ std::wstring widened(std::string_view text) {
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
   return wide;
-}
-
-// Quotes one argument by the rules the C runtime uses to split the command line back into argv:
-// backslashes count only before a double quote, where each must be doubled.
-void append_quoted(std::wstring& command_line, const std::wstring& argument) {
-  if (!command_line.empty()) command_line += L' ';
-  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    command_line += argument;
-    return;
-  }
-  command_line += L'"';
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    command_line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    command_line += c;
-  }
-  command_line.append(2 * backslashes, L'\\');
-  command_line += L'"';
 }
 
 class Handle {
