@@ -11,15 +11,16 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <thread>
 #endif
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "errorprocess/errorprocess.h"
 #include "io/fixedtext.h"
@@ -224,9 +225,19 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     startup.hStdOutput = output.get();
     startup.hStdError = error.get();
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program_path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                          nullptr, directory.c_str(), &startup, &process)) {
-      throw std::runtime_error("cannot start " + program);
+    // Under wine, with many test programs starting processes at once, a start now and then fails
+    // for a moment; a few more tries tell that apart from a program that cannot start at all.
+    bool started = false;
+    DWORD start_error = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+      started = ::CreateProcessW(program_path.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                                 0, nullptr, directory.c_str(), &startup, &process) != 0;
+      if (!started) start_error = ::GetLastError();
+    }
+    if (!started) {
+      throw std::runtime_error("cannot start " + program + " (Windows error " +
+                               std::to_string(start_error) + ")");
     }
     const Handle process_handle(process.hProcess);
     const Handle thread_handle(process.hThread);
