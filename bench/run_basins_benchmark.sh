@@ -19,16 +19,7 @@ cores="$(nproc)"
 jobs="${JOBS:-$(printf '%s\n' 1 2 4 8 "$cores" | sort -n -u | tr '\n' ' ')}"
 
 # What a fresh Debian machine lacks: hyperfine, Google Benchmark (the benchmark build needs it).
-need=()
-command -v hyperfine >/dev/null || need+=(hyperfine)
-[ -f /usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfig.cmake ] ||
-  [ -f /usr/lib/cmake/benchmark/benchmarkConfig.cmake ] || need+=(libbenchmark-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${need[@]}"
-fi
+bash "$root/.ci/install-packages" hyperfine libbenchmark-dev
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DWENLO_BUILD_BENCHMARKS=ON >/dev/null

@@ -10,12 +10,7 @@ build="${BUILD_DIR:-$root/build/bench}"
 basins="${BASIN_DIR:-$root/build/bench-basins}"
 runs="${RUNS:-20}"
 
-if ! command -v hyperfine >/dev/null; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends hyperfine
-fi
+bash "$root/.ci/install-packages" hyperfine
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DWENLO_BUILD_BENCHMARKS=ON >/dev/null

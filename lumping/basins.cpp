@@ -276,15 +276,6 @@ void run_processes(const ProcessBatch& batch) {
 // output) on pipes, each process waited for by a thread of its own that reads its pipes to their
 // end; the threads hand what they collected to this one, which alone writes to the console.
 
-std::wstring widened(std::string_view text) {
-  if (text.empty()) return {};
-  const int size =
-      ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
-
 std::string narrowed(std::wstring_view text) {
   if (text.empty()) return {};
   const int size = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),

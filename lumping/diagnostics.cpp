@@ -63,33 +63,31 @@ std::string detail_line(std::string_view file, std::int64_t line, std::string_vi
   return text;
 }
 
-std::string unreadable_field(std::string_view line) {
+std::optional<UnreadableField> first_unreadable_field(std::string_view line) {
   using record::Layout;
-  struct DateField {
-    const char* name;
-    record::Columns columns;
-  };
-  for (const DateField& field :
-       {DateField{"the day", Layout.day}, DateField{"the month", Layout.month},
-        DateField{"the year", Layout.year}}) {
-    const std::string_view text =
-        wenlo::io::field_columns(line, field.columns.first, field.columns.width);
+  const std::pair<std::string_view, record::Columns> dates[] = {
+      {"the day", Layout.day}, {"the month", Layout.month}, {"the year", Layout.year}};
+  for (const auto& [name, columns] : dates) {
+    const std::string_view text = wenlo::io::field_columns(line, columns.first, columns.width);
     std::int32_t value = 0;
-    if (!wenlo::io::parse_integer_field(text, value)) {
-      return std::string(field.name) + " (" + columns_text(field.columns) + ") " + quoted(text) +
-             " is unreadable";
-    }
+    if (!wenlo::io::parse_integer_field(text, value)) return UnreadableField{name, columns, text};
   }
   for (std::size_t i = 0; i < Layout.value_count; ++i) {
     const record::Columns columns = Layout.value(i);
     const std::string_view text = wenlo::io::field_columns(line, columns.first, columns.width);
     float value = 0.0f;
     if (!wenlo::io::parse_real_field(text, Layout.implied_decimals, value)) {
-      return std::string(ValueNames[i]) + " (" + columns_text(columns) + ") " + quoted(text) +
-             " is unreadable";
+      return UnreadableField{ValueNames[i], columns, text};
     }
   }
-  return "the line is unreadable";
+  return std::nullopt;
+}
+
+std::string unreadable_field(std::string_view line) {
+  const std::optional<UnreadableField> field = first_unreadable_field(line);
+  if (!field) return "the line is unreadable";
+  return std::string(field->name) + " (" + columns_text(field->columns) + ") " +
+         quoted(field->text) + " is unreadable";
 }
 
 void FileFindings::start(std::int32_t start_seq, std::int64_t days) {

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "record/layout.h"
 
 namespace lumping::diagnostics {
 
@@ -21,6 +24,15 @@ inline constexpr std::string_view ValueNames[] = {"RUNOFF", "USZM",    "LSZM",
 
 // "lump: FILE:LINE: what" (LINE left out when it is 0).
 std::string detail_line(std::string_view file, std::int64_t line, std::string_view what);
+
+// The first field of a record line that does not read by the field rules, in the order of the
+// record (the day, the month, the year, then the six values): its name, its columns and its text.
+struct UnreadableField {
+  std::string_view name;  // "the month", "RUNOFF"
+  record::Columns columns;
+  std::string_view text;  // the field's columns of the line
+};
+std::optional<UnreadableField> first_unreadable_field(std::string_view line);
 
 // Why a record line does not read, by the field rules, field by field: "RUNOFF (columns 9-19)
 // ' 0.1x34E+00' is unreadable" or "the month (columns 3-4) 'x1' is unreadable".

@@ -37,8 +37,10 @@ io::Status read_area(std::int32_t unit, float& area, int& lines, std::string& ar
   return parse_area(line, area) ? io::Success : io::BadRecord;
 }
 
-void skip_daily_header(std::int32_t unit) {
-  for (int line_number = 1; line_number <= 3; ++line_number) io::read_line_or_exit(unit);
+std::string skip_daily_header(std::int32_t unit) {
+  std::string first(io::read_line_or_exit(unit));
+  for (int line_number = 2; line_number <= 3; ++line_number) io::read_line_or_exit(unit);
+  return first;
 }
 
 io::Status read_daily_record(std::int32_t unit, record::DailyRecord& daily) {

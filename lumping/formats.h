@@ -9,8 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "errorprocess/errorprocess.h"
 #include "io/units.h"
+#include "record/read_path.h"
 #include "record/record.h"
+#include "wenloutil/calendar.h"
 
 namespace lumping {
 namespace io = wenlo::io;
@@ -37,12 +40,43 @@ bool parse_area(std::string_view line, float& area);
 // and line 2 as it stands (for a report). A missing line gives its read status, an unreadable
 // field io::BadRecord.
 io::Status read_area(std::int32_t unit, float& area, int& lines, std::string& area_line);
-// Skips the three header lines of a daily file; a file of fewer ends the process with the I/O
-// layer's report.
-void skip_daily_header(std::int32_t unit);
+// Skips the three header lines of a daily file and returns the first (the basin line); a file of
+// fewer ends the process with the I/O layer's report.
+std::string skip_daily_header(std::int32_t unit);
 // The next daily record of the unit. The end of the file gives io::EndOfFile, an unreadable line
 // io::BadRecord; the record is written only on success.
 io::Status read_daily_record(std::int32_t unit, record::DailyRecord& daily);
+
+// The day sequence number of the records of a daily file, one calendar call per month rather than
+// per record: datesequence is day + an offset that depends only on the month and the year (the
+// day enters only as that sum), so records of the month seen last reuse its offset and get the
+// very numbers the call would give. A new month, or a year at or below the base year, still goes
+// through the call, which also sets ErrorLevel; a reused month sets ErrorLevel to success as the
+// call would. The exact read path calls the calendar for every record. The run and the Python
+// package date records by it alike.
+class RecordSequence {
+ public:
+  void set(const record::RecordDate& date, std::int32_t& seqnum) {
+    if (has_offset_ && date.month == month_ && date.year == year_) {
+      errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
+      seqnum = static_cast<std::int32_t>(std::int64_t{date.day} + offset_);
+      return;
+    }
+    wenloutil::datesequence(date.day, date.month, date.year, seqnum);
+    if (date.year <= wenloutil::BaseYear) return;  // seqnum stays as it was
+    has_offset_ = reuse_;
+    month_ = date.month;
+    year_ = date.year;
+    offset_ = std::int64_t{seqnum} - date.day;
+  }
+
+ private:
+  bool reuse_ = record::read_path() != record::ReadPath::Exact;
+  bool has_offset_ = false;
+  std::int32_t month_ = 0;
+  std::int32_t year_ = 0;
+  std::int64_t offset_ = 0;
+};
 
 // The three header lines of the lumped file.
 inline constexpr std::array<std::string_view, 3> LumpedHeader = {

@@ -51,36 +51,6 @@ struct RunState {
   std::int32_t seqnum = 0;
 };
 
-// The day sequence number of the records of a daily file, one calendar call per month rather than
-// per record: datesequence is day + an offset that depends only on the month and the year (the
-// day enters only as that sum), so records of the month seen last reuse its offset and get the
-// very numbers the call would give. A new month, or a year at or below the base year, still goes
-// through the call, which also sets ErrorLevel; a reused month sets ErrorLevel to success as the
-// call would. The exact read path calls the calendar for every record.
-class RecordSequence {
- public:
-  void set(const record::RecordDate& date, std::int32_t& seqnum) {
-    if (has_offset_ && date.month == month_ && date.year == year_) {
-      errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
-      seqnum = static_cast<std::int32_t>(std::int64_t{date.day} + offset_);
-      return;
-    }
-    wenloutil::datesequence(date.day, date.month, date.year, seqnum);
-    if (date.year <= wenloutil::BaseYear) return;  // seqnum stays as it was
-    has_offset_ = reuse_;
-    month_ = date.month;
-    year_ = date.year;
-    offset_ = std::int64_t{seqnum} - date.day;
-  }
-
- private:
-  bool reuse_ = record::read_path() != record::ReadPath::Exact;
-  bool has_offset_ = false;
-  std::int32_t month_ = 0;
-  std::int32_t year_ = 0;
-  std::int64_t offset_ = 0;
-};
-
 // About 0.9 MB of daily sums, set up once for the run rather than on the stack.
 RunState state;
 
@@ -233,10 +203,7 @@ Stop reference_pass() {
                             "none of OUTPUT01.SUP to OUTPUT22.SUP is in this directory"));
   }
   notes.reference_name = name;
-  // The header's three lines as skip_daily_header reads them, the first one kept.
-  notes.basin_line = io::read_line_or_exit(RunUnit);
-  io::read_line_or_exit(RunUnit);
-  io::read_line_or_exit(RunUnit);
+  notes.basin_line = skip_daily_header(RunUnit);
   Stop found = scan_reference_dates(name);
   io::close(RunUnit);
   return found;

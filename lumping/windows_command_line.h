@@ -1,12 +1,28 @@
 // The command line of a Windows process, made from its arguments: the program that starts lump
-// for each basin and the tests that start lump both quote by these rules.
+// for each basin and the tests that start lump both widen and quote by these rules.
 #pragma once
 
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace lumping {
+
+// Text in the system's code page, as the arguments of main come, in UTF-16 for the wide calls.
+inline std::wstring widened(std::string_view text) {
+  if (text.empty()) return {};
+  const int size =
+      ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
 
 // Quotes one argument by the rules the C runtime uses to split the command line back into argv:
 // backslashes count only before a double quote, where each must be doubled.

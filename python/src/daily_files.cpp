@@ -80,51 +80,6 @@ py::tuple unreadable_line(std::int64_t line_number, std::size_t column, const st
   return py::make_tuple(line_number, column, what);
 }
 
-// The first column of the field that diagnostics::unreadable_field names: the same fields in
-// the same order by the same field rules.
-std::size_t unreadable_column(std::string_view line) {
-  for (const record::Columns& columns : {Layout.day, Layout.month, Layout.year}) {
-    std::int32_t value = 0;
-    if (!io::parse_integer_field(io::field_columns(line, columns.first, columns.width), value)) {
-      return columns.first;
-    }
-  }
-  for (std::size_t i = 0; i < ValueCount; ++i) {
-    const record::Columns columns = Layout.value(i);
-    float value = 0.0f;
-    if (!io::parse_real_field(io::field_columns(line, columns.first, columns.width),
-                              Layout.implied_decimals, value)) {
-      return columns.first;
-    }
-  }
-  return 1;
-}
-
-// The day number of a record as the run forms it: datesequence, which is the day plus an offset
-// of the month and the year, so that one call serves the records of a month (the run's
-// RecordSequence does the same). Only for a year above the calendar's base year: the run counts
-// any other record on the day of the one before, and the reader leaves it out.
-class DayNumbers {
- public:
-  std::int64_t of(const record::RecordDate& date) {
-    if (!known_ || date.month != month_ || date.year != year_) {
-      std::int32_t seqnum = 0;
-      wenloutil::datesequence(date.day, date.month, date.year, seqnum);
-      offset_ = std::int64_t{seqnum} - date.day;
-      month_ = date.month;
-      year_ = date.year;
-      known_ = true;
-    }
-    return date.day + offset_;
-  }
-
- private:
-  bool known_ = false;
-  std::int32_t month_ = 0;
-  std::int32_t year_ = 0;
-  std::int64_t offset_ = 0;
-};
-
 // The day number of 1 January 1970, numpy's day 0.
 std::int64_t unix_epoch_seqnum() {
   std::int32_t seqnum = 0;
@@ -171,7 +126,9 @@ py::dict read_daily_file(const std::string& name, const py::object& path) {
   std::int64_t line_number = HeaderLines;
   if (py::len(header) == HeaderLines) {
     const std::int64_t epoch = unix_epoch_seqnum();
-    DayNumbers day_numbers;
+    // Each record's day as the run counts it.
+    lumping::RecordSequence sequence;
+    std::int32_t seqnum = 0;
     io::LineReader reader(file.unit());
     record::DailyRecord daily;
     record::DateMemo memo;
@@ -180,7 +137,8 @@ py::dict read_daily_file(const std::string& name, const py::object& path) {
       if (status == io::EndOfFile) break;
       ++line_number;
       if (status == io::BadRecord) {
-        result["bad_line"] = unreadable_line(line_number, unreadable_column(line),
+        const auto field = lumping::diagnostics::first_unreadable_field(line);
+        result["bad_line"] = unreadable_line(line_number, field ? field->columns.first : 1,
                                              lumping::diagnostics::unreadable_field(line));
         break;
       }
@@ -189,7 +147,8 @@ py::dict read_daily_file(const std::string& name, const py::object& path) {
         ++undated;
         continue;
       }
-      days.push_back(day_numbers.of(daily.date) - epoch);
+      sequence.set(daily.date, seqnum);
+      days.push_back(std::int64_t{seqnum} - epoch);
       values.insert(values.end(), daily.values.begin(), daily.values.end());
     }
   }

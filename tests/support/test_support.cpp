@@ -131,15 +131,7 @@ std::string read_file(const fs::path& path) {
 namespace {
 
 using lumping::append_quoted;
-
-std::wstring widened(std::string_view text) {
-  if (text.empty()) return {};
-  const int size =
-      ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
+using lumping::widened;
 
 class Handle {
  public:
