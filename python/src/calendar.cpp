@@ -173,42 +173,25 @@ void bind_calendar(py::module_& module) {
       py::arg("day"), py::arg("month"), py::arg("year"),
       "The quarter-month (1 to 4) that holds the day; day 0 or less gives 1, a day beyond the end "
       "of its month raises ValueError." WENLO_ONE_THREAD);
-  module.def(
-      "isfirstdayofqtrmon",
-      [](Days day, Days month, Days year) {
-        const Date date = date_arguments(day, month, year);
-        return checked(
-            [&] { return wenloutil::isfirstdayofqtrmon(date.day, date.month, date.year); });
-      },
-      py::arg("day"), py::arg("month"), py::arg("year"),
-      "Whether the day begins a quarter-month (day 1 always does, even in year "
-      "0)." WENLO_ONE_THREAD);
-  module.def(
-      "islastdayofqtrmon",
-      [](Days day, Days month, Days year) {
-        const Date date = date_arguments(day, month, year);
-        return checked(
-            [&] { return wenloutil::islastdayofqtrmon(date.day, date.month, date.year); });
-      },
-      py::arg("day"), py::arg("month"), py::arg("year"),
-      "Whether the day ends a quarter-month." WENLO_ONE_THREAD);
-  module.def(
-      "firstdayofqtrmon",
-      [](Days day, Days month, Days year) {
-        const Date date = date_arguments(day, month, year);
-        return checked(
-            [&] { return wenloutil::firstdayofqtrmon(date.day, date.month, date.year); });
-      },
-      py::arg("day"), py::arg("month"), py::arg("year"),
-      "The day of the month on which the day's quarter-month begins." WENLO_ONE_THREAD);
-  module.def(
-      "lastdayofqtrmon",
-      [](Days day, Days month, Days year) {
-        const Date date = date_arguments(day, month, year);
-        return checked([&] { return wenloutil::lastdayofqtrmon(date.day, date.month, date.year); });
-      },
-      py::arg("day"), py::arg("month"), py::arg("year"),
-      "The day of the month on which the day's quarter-month ends." WENLO_ONE_THREAD);
+  // The routines of one day that report nothing beyond the calendar's own refusals.
+  const auto of_a_day = [&module](const char* name, auto routine, const char* doc) {
+    module.def(
+        name,
+        [routine](Days day, Days month, Days year) {
+          const Date date = date_arguments(day, month, year);
+          return checked([&] { return routine(date.day, date.month, date.year); });
+        },
+        py::arg("day"), py::arg("month"), py::arg("year"), doc);
+  };
+  of_a_day("isfirstdayofqtrmon", &wenloutil::isfirstdayofqtrmon,
+           "Whether the day begins a quarter-month (day 1 always does, even in year "
+           "0)." WENLO_ONE_THREAD);
+  of_a_day("islastdayofqtrmon", &wenloutil::islastdayofqtrmon,
+           "Whether the day ends a quarter-month." WENLO_ONE_THREAD);
+  of_a_day("firstdayofqtrmon", &wenloutil::firstdayofqtrmon,
+           "The day of the month on which the day's quarter-month begins." WENLO_ONE_THREAD);
+  of_a_day("lastdayofqtrmon", &wenloutil::lastdayofqtrmon,
+           "The day of the month on which the day's quarter-month ends." WENLO_ONE_THREAD);
 
   const auto count = [&module](const char* name,
                                std::int32_t (*routine)(std::int32_t, std::int32_t),
