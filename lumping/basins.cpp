@@ -15,8 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "command_line.h"
+#include "exit_status.h"
 #include "io/console.h"
+#include "options.h"
 #include "windows_command_line.h"
 
 #ifdef _WIN32

@@ -14,58 +14,107 @@
 
 #include "basins.h"
 #include "io/console.h"
+#include "options.h"
 #include "record/read_path.h"
 #include "run.h"
+#include "version.h"
 
 namespace lumping {
 namespace {
 
-// Kept in step with lump.1.
-constexpr std::string_view HelpText =
-    "Usage: lump [-q] [--strict] [--check] [OUTPUT OPTIONS] [-C DIR] [-j N] [BASIN...]\n"
-    "  or:  lump --help | --version\n"
-    "\n"
-    "Lumps the daily output of up to 22 sub-basins into one basin-wide daily series.\n"
-    "Works in the current directory (or DIR, or each BASIN directory) and takes no\n"
-    "input from the console:\n"
-    "  reads   Param01.SUP .. Param22.SUP    the sub-basin areas (line 2)\n"
-    "          OUTPUT01.SUP .. OUTPUT22.SUP  the sub-basins' daily output\n"
-    "  writes  OUTPUTDM.SUP                  the area-weighted daily means\n"
-    "OUTPUTDM.SUP is replaced only by a run that passes all its checks; the input\n"
-    "files are never changed.\n"
-    "\n"
-    "Options:\n"
-    "  -q, --quiet    show no warnings (stops and reports still appear)\n"
-    "      --strict   make every finding about the data a stop\n"
-    "      --check    read the basin as a run would, print what was found and what\n"
-    "                 the run would do, and write nothing\n"
-    "  -C, --directory DIR\n"
-    "                 lump the basin in DIR, as `cd DIR && lump` would\n"
-    "  -j, --jobs N   with several BASIN directories, lump up to N at once\n"
-    "      --help     show this text and exit\n"
-    "      --version  show the version and exit\n"
-    "\n"
-    "Output options (each written beside OUTPUTDM.SUP by the same run, and only\n"
-    "when it is written):\n"
-    "      --csv FILE       the lumped series as CSV\n"
-    "      --netcdf FILE    the lumped series as CF-1.8 NetCDF\n"
-    "      --report FILE    a self-contained HTML report with the hydrograph\n"
-    "      --plot FILE      the hydrograph alone, as SVG\n"
-    "\n"
-    "With BASIN directories, each basin is lumped by a process of its own; its\n"
-    "messages on standard error start with its directory, standard output shows\n"
-    "the progress over the basins and a summary at the end.\n"
-    "\n"
-    "Exit status:\n"
-    "  0  normal end, OUTPUTDM.SUP written (--check: nothing to stop or warn about)\n"
-    "  1  the run stopped with a message on standard error, OUTPUTDM.SUP untouched\n"
-    "     (--check: a run would stop or warn)\n"
-    "  2  a file could not be read or written (reported on standard error),\n"
-    "     or a usage error\n"
-    "With BASIN directories: 0 when every basin was lumped, else the highest status\n"
-    "of any basin.\n";
+// The options of the command line itself, besides those of a run (options.h).
+struct CommandOption {
+  std::string_view names;  // as --help shows them
+  std::string_view help;
+};
+constexpr CommandOption DirectoryOption{"-C, --directory DIR",
+                                        "lump the basin in DIR, as `cd DIR && lump` would"};
+constexpr CommandOption JobsOption{"-j, --jobs N",
+                                   "with several BASIN directories, lump up to N at once"};
+constexpr CommandOption HelpOption{"    --help", "show this text and exit"};
+constexpr CommandOption VersionOption{"    --version", "show the version and exit"};
 
-constexpr std::string_view VersionText = "lump (wenlo) " LUMP_VERSION "\n";
+// The options that take a value besides the outputs', spelled on their own.
+constexpr std::string_view ValueOptions[] = {"-C", "--directory", "-j", "--jobs"};
+
+// One option of --help: two blanks, its names, and its text from column `column` on (on a line of
+// its own when the names reach that far), each further line of the text indented as far.
+void add_help_line(std::string& text, std::string_view names, std::string_view help,
+                   std::size_t column) {
+  text += "  ";
+  text += names;
+  if (2 + names.size() + 1 > column) {
+    text += '\n';
+    text.append(column, ' ');
+  } else {
+    text.append(column - 2 - names.size(), ' ');
+  }
+  for (std::size_t start = 0;;) {
+    const std::size_t end = help.find('\n', start);
+    text += help.substr(start, end - start);
+    text += '\n';
+    if (end == std::string_view::npos) break;
+    text.append(column, ' ');
+    start = end + 1;
+  }
+}
+
+// Kept in step with lump.1.
+std::string help_text() {
+  std::string text = "Usage: lump";
+  for (const RunFlag& flag : RunFlags) {
+    text += " [";
+    text += flag.short_name.empty() ? flag.long_name : flag.short_name;
+    text += ']';
+  }
+  text +=
+      " [OUTPUT OPTIONS] [-C DIR] [-j N] [BASIN...]\n"
+      "  or:  lump --help | --version\n"
+      "\n"
+      "Lumps the daily output of up to 22 sub-basins into one basin-wide daily series.\n"
+      "Works in the current directory (or DIR, or each BASIN directory) and takes no\n"
+      "input from the console:\n"
+      "  reads   Param01.SUP .. Param22.SUP    the sub-basin areas (line 2)\n"
+      "          OUTPUT01.SUP .. OUTPUT22.SUP  the sub-basins' daily output\n"
+      "  writes  OUTPUTDM.SUP                  the area-weighted daily means\n"
+      "OUTPUTDM.SUP is replaced only by a run that passes all its checks; the input\n"
+      "files are never changed.\n"
+      "\n"
+      "Options:\n";
+  constexpr std::size_t OptionColumn = 17;
+  for (const RunFlag& flag : RunFlags) {
+    const std::string names =
+        flag.short_name.empty() ? "    " + std::string(flag.long_name)
+                                : std::string(flag.short_name) + ", " + std::string(flag.long_name);
+    add_help_line(text, names, flag.help, OptionColumn);
+  }
+  for (const CommandOption& option : {DirectoryOption, JobsOption, HelpOption, VersionOption}) {
+    add_help_line(text, option.names, option.help, OptionColumn);
+  }
+  text +=
+      "\n"
+      "Output options (each written beside OUTPUTDM.SUP by the same run, and only\n"
+      "when it is written):\n";
+  constexpr std::size_t OutputColumn = 23;
+  for (const OutputFormat& format : OutputFormats) {
+    add_help_line(text, "    " + std::string(format.flag) + " FILE", format.help, OutputColumn);
+  }
+  text +=
+      "\n"
+      "With BASIN directories, each basin is lumped by a process of its own; its\n"
+      "messages on standard error start with its directory, standard output shows\n"
+      "the progress over the basins and a summary at the end.\n"
+      "\n"
+      "Exit status:\n"
+      "  0  normal end, OUTPUTDM.SUP written (--check: nothing to stop or warn about)\n"
+      "  1  the run stopped with a message on standard error, OUTPUTDM.SUP untouched\n"
+      "     (--check: a run would stop or warn)\n"
+      "  2  a file could not be read or written (reported on standard error),\n"
+      "     or a usage error\n"
+      "With BASIN directories: 0 when every basin was lumped, else the highest status\n"
+      "of any basin.\n";
+  return text;
+}
 
 struct Flags {
   bool help = false;
@@ -78,9 +127,11 @@ struct Flags {
 
 // The options that take a value, spelled on their own (the value is the next argument).
 bool takes_value(std::string_view argument) {
-  for (const std::string_view name :
-       {"-C", "--directory", "-j", "--jobs", "--csv", "--netcdf", "--report", "--plot"}) {
+  for (const std::string_view name : ValueOptions) {
     if (argument == name) return true;
+  }
+  for (const OutputFormat& format : OutputFormats) {
+    if (argument == format.flag) return true;
   }
   return false;
 }
@@ -116,15 +167,16 @@ bool read_flags(std::span<const char* const> arguments, Flags& flags) {
   };
   add_flag("--help", flags.help);
   add_flag("--version", flags.version);
-  add_flag("-q,--quiet", flags.run.quiet);
-  add_flag("--strict", flags.run.strict);
-  add_flag("--check", flags.run.check);
+  for (const RunFlag& flag : RunFlags) {
+    add_flag((flag.short_name.empty() ? "" : std::string(flag.short_name) + ",") +
+                 std::string(flag.long_name),
+             flags.run.*flag.value);
+  }
   app.add_option("-C,--directory", flags.directory);
   app.add_option("-j,--jobs", flags.jobs);
-  app.add_option("--csv", flags.run.csv);
-  app.add_option("--netcdf", flags.run.netcdf);
-  app.add_option("--report", flags.run.report);
-  app.add_option("--plot", flags.run.plot);
+  for (std::size_t i = 0; i < OutputFormatCount; ++i) {
+    app.add_option(std::string(OutputFormats[i].flag), flags.run.outputs[i]);
+  }
   try {
     // CLI11 takes the arguments last first.
     app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
@@ -239,61 +291,38 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
   if (!flags.jobs.empty() && (command.jobs = read_jobs(flags.jobs)) == 0) {
     return usage_error("invalid number of jobs '" + flags.jobs + "' (a whole number from 1)");
   }
-  if (!has_netcdf_support() && !command.options.netcdf.empty()) {
-    return usage_error("--netcdf: this build of lump has no NetCDF support");
+  for (std::size_t i = 0; i < OutputFormatCount; ++i) {
+    if (!command.options.outputs[i].empty() && !output_built(OutputFormats[i])) {
+      return usage_error(std::string(OutputFormats[i].flag) + ": this build of lump has no " +
+                         std::string(OutputFormats[i].library) + " support");
+    }
   }
   // An output must not take the place of a basin's own file, nor of another output.
-  const std::pair<const char*, const std::string*> outputs[] = {
-      {"--csv", &command.options.csv},
-      {"--netcdf", &command.options.netcdf},
-      {"--report", &command.options.report},
-      {"--plot", &command.options.plot}};
-  for (std::size_t i = 0; i < std::size(outputs); ++i) {
-    const auto& [name, file] = outputs[i];
-    if (file->empty()) continue;
-    if (names_a_basin_file(*file)) {
-      return usage_error(std::string(name) + " " + *file +
-                         ": the name of one of the basin's files");
+  for (std::size_t i = 0; i < OutputFormatCount; ++i) {
+    const std::string& file = command.options.outputs[i];
+    if (file.empty()) continue;
+    const std::string_view name = OutputFormats[i].flag;
+    if (names_a_basin_file(file)) {
+      return usage_error(std::string(name) + " " + file + ": the name of one of the basin's files");
     }
     for (std::size_t j = 0; j < i; ++j) {
-      if (*outputs[j].second == *file) {
-        return usage_error(std::string(name) + " " + *file + ": the name given to " +
-                           outputs[j].first + " as well");
+      if (command.options.outputs[j] == file) {
+        return usage_error(std::string(name) + " " + file + ": the name given to " +
+                           std::string(OutputFormats[j].flag) + " as well");
       }
     }
   }
   return command;
 }
 
-bool has_netcdf_support() {
-  return LUMP_NETCDF;
-}
-
-std::vector<std::string> run_arguments(const RunOptions& options) {
-  std::vector<std::string> arguments;
-  if (options.quiet) arguments.emplace_back("--quiet");
-  if (options.strict) arguments.emplace_back("--strict");
-  if (options.check) arguments.emplace_back("--check");
-  const auto add = [&arguments](const char* name, const std::string& value) {
-    if (value.empty()) return;
-    arguments.emplace_back(name);
-    arguments.push_back(value);
-  };
-  add("--csv", options.csv);
-  add("--netcdf", options.netcdf);
-  add("--report", options.report);
-  add("--plot", options.plot);
-  return arguments;
-}
-
 int run_command_line(std::span<const char* const> arguments) {
   const CommandLine command = parse_command_line(arguments);
   switch (command.action) {
     case CommandLine::Action::Help:
-      wenlo::io::write_standard_output(HelpText);
+      wenlo::io::write_standard_output(help_text());
       return ExitNormal;
     case CommandLine::Action::Version:
-      wenlo::io::write_standard_output(VersionText);
+      wenlo::io::write_standard_output(std::string(ProgramVersionText) + "\n");
       return ExitNormal;
     case CommandLine::Action::UsageError:
       return report_usage_error(command.error);

@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "io/console.h"
-#include "run.h"
+#include "exit_status.h"
+#include "options.h"
 
 namespace lumping {
-
-// A usage error ends with the same status as an I/O report: both mean the run did not happen.
-inline constexpr int ExitUsageError = wenlo::io::ReportExitStatus;
 
 // What a command line asks for.
 struct CommandLine {
@@ -28,13 +25,6 @@ struct CommandLine {
   int jobs = 1;       // -j N: the most basins lumped at once, each in a process of its own
   std::string error;  // after a usage error: what the report says after "lump: "
 };
-
-// Whether this build writes NetCDF (--netcdf); a build without the NetCDF library refuses it.
-bool has_netcdf_support();
-
-// The arguments that ask a run of lump for `options` again, as a basin's own process is given
-// them.
-std::vector<std::string> run_arguments(const RunOptions& options);
 
 // Reads the arguments (without the program's name); writes nothing and touches no file.
 CommandLine parse_command_line(std::span<const char* const> arguments);

@@ -5,11 +5,10 @@
 #include <bit>
 #include <cstdio>
 
+#include "dates.h"
 #include "io/console.h"
 #include "io/fields.h"
-#include "record/date.h"
 #include "record/layout.h"
-#include "wenloutil/calendar.h"
 
 namespace lumping::diagnostics {
 namespace {
@@ -36,18 +35,6 @@ std::string quoted(std::string_view text) {
     }
   }
   return out + "'";
-}
-
-std::string iso_date(std::int32_t seqnum) {
-  std::int32_t day = 0;
-  std::int32_t month = 0;
-  std::int32_t year = 0;
-  wenloutil::sequencedate(day, month, year, seqnum);
-  std::array<char, 40> text{};
-  const int length =
-      std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", static_cast<int>(year),
-                    static_cast<int>(month), static_cast<int>(day));
-  return {text.data(), static_cast<std::size_t>(length)};
 }
 
 std::string detail_line(std::string_view file, std::int64_t line, std::string_view what) {
@@ -77,7 +64,7 @@ std::optional<UnreadableField> first_unreadable_field(std::string_view line) {
     const std::string_view text = wenlo::io::field_columns(line, columns.first, columns.width);
     float value = 0.0f;
     if (!wenlo::io::parse_real_field(text, Layout.implied_decimals, value)) {
-      return UnreadableField{ValueNames[i], columns, text};
+      return UnreadableField{record::ValueNames[i], columns, text};
     }
   }
   return std::nullopt;

@@ -13,14 +13,8 @@
 
 namespace lumping::diagnostics {
 
-// A day sequence number as an ISO 8601 date, "1995-02-16".
-std::string iso_date(std::int32_t seqnum);
-
 // Text as a report quotes it: in single quotes, bytes that are not printable ASCII as \xHH.
 std::string quoted(std::string_view text);
-
-inline constexpr std::string_view ValueNames[] = {"RUNOFF", "USZM",    "LSZM",
-                                                  "GROUND", "SURFACE", "SNOW"};
 
 // "lump: FILE:LINE: what" (LINE left out when it is 0).
 std::string detail_line(std::string_view file, std::int64_t line, std::string_view what);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
+
+#include "exit_status.h"
+#include "options.h"
 
 namespace lumping {
 
@@ -31,24 +33,6 @@ inline constexpr std::string_view StopBeyondLastYear =
 inline constexpr std::string_view StopIrregularSeries = "Irregular daily series in ";
 inline constexpr std::string_view StopValueOutOfRange =
     "Lumped value beyond the single-precision range on ";
-
-// Exit statuses: a normal end and a stop text. A report of the I/O layer ends the process itself,
-// with wenlo::io::ReportExitStatus.
-inline constexpr int ExitNormal = 0;
-inline constexpr int ExitStopped = 1;
-
-// How a run reports what it finds in the data besides its stops.
-struct RunOptions {
-  bool quiet = false;   // no warnings (stops and reports stay)
-  bool strict = false;  // every finding is a stop
-  bool check = false;   // read the basin as a run would, write nothing, print what was found
-  // The further outputs of the lumped series, each written beside OUTPUTDM.SUP by the same run
-  // under the name given (relative to the basin's directory); empty when not asked for.
-  std::string csv{};     // --csv: the series as CSV
-  std::string netcdf{};  // --netcdf: the series as CF NetCDF
-  std::string report{};  // --report: a self-contained HTML report with the hydrograph
-  std::string plot{};    // --plot: the hydrograph alone, as SVG
-};
 
 // Runs the whole lumping in the current directory and returns the exit status.
 int run_lumping(const RunOptions& options = {});

@@ -154,7 +154,7 @@ TEST_F(CommandLine, OptionValuesAreChecked) {
 
 // A build without the NetCDF library says so when --netcdf is asked for, and runs nothing.
 TEST_F(CommandLine, NetcdfIsRefusedWhereNotBuilt) {
-  if (lumping::has_netcdf_support()) GTEST_SKIP() << "this build writes NetCDF";
+  if (lumping::outputs::netcdf_built()) GTEST_SKIP() << "this build writes NetCDF";
   const ProgramResult result = lump({"--netcdf", "lumped.nc"});
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(result.standard_error,
@@ -170,7 +170,7 @@ TEST(CommandLineOptions, DirectoryBasinsJobsAndOutputs) {
                                         "--report", "r.html", "--plot", "p.svg",
                                         "-q",       "b1",     "--",     "-b2"};
   std::vector<std::string> outputs = {"--csv", "s.csv", "--report", "r.html", "--plot", "p.svg"};
-  if (lumping::has_netcdf_support()) {
+  if (lumping::outputs::netcdf_built()) {
     arguments.insert(arguments.begin() + 4, {"--netcdf", "s.nc"});
     outputs.insert(outputs.begin() + 2, {"--netcdf", "s.nc"});
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "options.h"
 #include "support/test_support.h"
 
 #ifndef _WIN32
@@ -345,3 +346,32 @@ TEST(OutputsWritten, FailureInAReadOnlyDirectoryKeepsTheOlderFile) {
 }
 
 }  // namespace
+
+// Every output of the options table, asked for once on a command line of several basins, reaches
+// each basin's own process: each basin directory gets each file, the same bytes as a run in that
+// directory alone makes. A row whose flag a basin's process is not given fails here.
+TEST(OutputsOfBasins, EveryOutputOfTheTableReachesEachBasinsProcess) {
+  const TemporaryDirectory basins[2];
+  std::vector<std::string> arguments = {"-q", "-j", "2"};
+  std::vector<std::string> names;
+  for (const lumping::OutputFormat& format : lumping::OutputFormats) {
+    if (!lumping::output_built(format)) continue;
+    names.push_back("basin-output" + std::to_string(names.size()));
+    arguments.emplace_back(format.flag);
+    arguments.push_back(names.back());
+  }
+  ASSERT_FALSE(names.empty());
+  for (const TemporaryDirectory& basin : basins) {
+    write_small_basin(basin, BasinLine);
+    arguments.push_back(basin.path().string());
+  }
+  const TemporaryDirectory elsewhere;
+  const ProgramResult result = run_program(LUMP_BINARY, arguments, elsewhere.path());
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  for (const TemporaryDirectory& basin : basins) {
+    for (const std::string& name : names) {
+      EXPECT_TRUE(basin.exists(name)) << basin.path() << " " << name;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+}

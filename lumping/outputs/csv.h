@@ -6,9 +6,11 @@
 #include <string>
 
 #include "series.h"
+#include "text.h"
 
 namespace lumping::outputs {
 
 std::string csv_text(const LumpedSeries& series);
+Bytes csv_bytes(const LumpedSeries& series);
 
 }  // namespace lumping::outputs

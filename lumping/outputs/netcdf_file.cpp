@@ -1,5 +1,8 @@
 #include "netcdf_file.h"
 
+#include <stdexcept>
+
+#ifdef LUMP_NETCDF
 #include <dlfcn.h>
 #include <netcdf.h>
 #include <netcdf_mem.h>
@@ -8,7 +11,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "dates.h"
 #include "text.h"
+#include "version.h"
 
 namespace lumping::outputs {
 namespace {
@@ -116,20 +121,21 @@ bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
 
   put_text(nc, call, id, NC_GLOBAL, "Conventions", "CF-1.8");
   put_text(nc, call, id, NC_GLOBAL, "title", clean_text(series.basin_line));
-  put_text(nc, call, id, NC_GLOBAL, "source", "lump (wenlo) " LUMP_VERSION);
+  put_text(nc, call, id, NC_GLOBAL, "source", std::string(ProgramVersionText));
   put_text(nc, call, id, NC_GLOBAL, "history", utc_now() + " " + series.command);
 
   int time = 0;
   call(nc.def_var(id, "time", NC_DOUBLE, 1, &time_dimension, &time));
   put_text(nc, call, id, time, "standard_name", "time");
   put_text(nc, call, id, time, "long_name", "time");
-  put_text(nc, call, id, time, "units", "days since " + iso_date(series.first, 0) + " 00:00:00");
+  put_text(nc, call, id, time, "units", "days since " + iso_date(series.first_seq) + " 00:00:00");
   put_text(nc, call, id, time, "calendar", "proleptic_gregorian");
   put_text(nc, call, id, time, "axis", "T");
 
   std::array<int, ValueCount> values{};
   for (std::size_t column = 0; column < ValueCount; ++column) {
-    call(nc.def_var(id, ValueNames[column], NC_FLOAT, 1, &time_dimension, &values[column]));
+    call(nc.def_var(id, std::string(ValueNames[column]).c_str(), NC_FLOAT, 1, &time_dimension,
+                    &values[column]));
     put_text(nc, call, id, values[column], "long_name", LongNames[column]);
     put_text(nc, call, id, values[column], "units", "cm");
   }
@@ -183,6 +189,32 @@ bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
   bytes.assign(start, start + memory.size);
   std::free(memory.memory);
   return true;
+}
+
+}  // namespace lumping::outputs
+#endif
+
+namespace lumping::outputs {
+
+bool netcdf_built() {
+#ifdef LUMP_NETCDF
+  return true;
+#else
+  return false;
+#endif
+}
+
+Bytes netcdf_file_bytes(const LumpedSeries& series) {
+#ifdef LUMP_NETCDF
+  Bytes bytes;
+  std::string reason;
+  if (!netcdf_bytes(series, bytes, reason)) throw std::runtime_error(reason);
+  return bytes;
+#else
+  // The command line refuses --netcdf in this build; this is only its second line of defence.
+  static_cast<void>(series);
+  throw std::runtime_error("this build of lump has no NetCDF library");
+#endif
 }
 
 }  // namespace lumping::outputs

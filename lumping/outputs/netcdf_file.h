@@ -7,10 +7,17 @@
 #include <vector>
 
 #include "series.h"
+#include "text.h"
 
 namespace lumping::outputs {
 
-// The file's bytes, or false with the library's reason.
+// Whether this build writes NetCDF: a build without the NetCDF C library's headers does not.
+bool netcdf_built();
+
+// The file's bytes; a failure throws with the library's reason.
+Bytes netcdf_file_bytes(const LumpedSeries& series);
+
+// The same, or false with the library's reason.
 bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
                   std::string& reason);
 

@@ -6,13 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "csv.h"
 #include "io/console.h"
 #include "io/units.h"
-#include "report.h"
-#ifdef LUMP_NETCDF
-#include "netcdf_file.h"
-#endif
 
 namespace lumping::outputs {
 namespace io = wenlo::io;
@@ -21,12 +16,8 @@ namespace {
 
 struct Output {
   std::string_view name;
-  std::vector<unsigned char> bytes;
+  Bytes bytes;
 };
-
-std::vector<unsigned char> as_bytes(const std::string& text) {
-  return {text.begin(), text.end()};
-}
 
 // Ends the run with the I/O layer's report on `name` after removing every temporary still open:
 // the outputs' from `first_unit` on (those in use) and the companion's.
@@ -42,45 +33,15 @@ std::vector<unsigned char> as_bytes(const std::string& text) {
 
 }  // namespace
 
-bool netcdf_available() {
-#ifdef LUMP_NETCDF
-  return true;
-#else
-  return false;
-#endif
-}
-
-void write_outputs(const LumpedSeries& series, const Requests& requests, std::int32_t first_unit,
-                   std::int32_t companion_unit) {
+void write_outputs(const LumpedSeries& series, std::span<const Request> requests,
+                   std::int32_t first_unit, std::int32_t companion_unit) {
   std::vector<Output> outputs;
   std::string_view making;
   try {
     // Each file is made whole in memory first: none is opened before all of them are made.
-    if (!requests.csv.empty()) {
-      making = requests.csv;
-      outputs.push_back({requests.csv, as_bytes(csv_text(series))});
-    }
-    if (!requests.netcdf.empty()) {
-      making = requests.netcdf;
-#ifdef LUMP_NETCDF
-      Output& output = outputs.emplace_back(Output{requests.netcdf, {}});
-      std::string reason;
-      if (!netcdf_bytes(series, output.bytes, reason)) {
-        fail(requests.netcdf, "cannot write", reason, first_unit, 0, companion_unit);
-      }
-#else
-      // The command line refuses --netcdf in this build; this is only its second line of defence.
-      fail(requests.netcdf, "cannot write", "this build of lump has no NetCDF library", first_unit,
-           0, companion_unit);
-#endif
-    }
-    if (!requests.report.empty()) {
-      making = requests.report;
-      outputs.push_back({requests.report, as_bytes(report_html(series))});
-    }
-    if (!requests.plot.empty()) {
-      making = requests.plot;
-      outputs.push_back({requests.plot, as_bytes(hydrograph_svg(series))});
+    for (const Request& request : requests) {
+      making = request.name;
+      outputs.push_back({request.name, request.make(series)});
     }
   } catch (const std::bad_alloc&) {
     fail(making, "cannot write", "not enough memory", first_unit, 0, companion_unit);

@@ -3,23 +3,24 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "series.h"
+#include "text.h"
 
 namespace lumping::outputs {
 
-// The names asked for (relative to the basin's directory); empty when not asked for.
-struct Requests {
-  std::string csv;
-  std::string netcdf;
-  std::string report;
-  std::string plot;
-  bool any() const { return !csv.empty() || !netcdf.empty() || !report.empty() || !plot.empty(); }
-};
+// An output's bytes, made whole in memory; a failure throws a std::exception whose what() says
+// why the file cannot be written.
+using MakeBytes = Bytes (*)(const LumpedSeries& series);
 
-// Whether this build can write NetCDF (a build without the NetCDF C library cannot).
-bool netcdf_available();
+// One file to write: its name (relative to the basin's directory) and how its bytes are made.
+struct Request {
+  std::string_view name;
+  MakeBytes make = nullptr;
+};
 
 // Writes every requested file, each whole to a temporary beside its name and on the disk before
 // any of them takes the place of an older file of that name, on the I/O layer's units from
@@ -28,7 +29,7 @@ bool netcdf_available();
 // written, every temporary, the companion's too, is removed, and the process ends with the I/O
 // layer's report naming the file (exit status 2). On success the companion stays open for the
 // caller to close last, which then only puts it in place.
-void write_outputs(const LumpedSeries& series, const Requests& requests, std::int32_t first_unit,
-                   std::int32_t companion_unit);
+void write_outputs(const LumpedSeries& series, std::span<const Request> requests,
+                   std::int32_t first_unit, std::int32_t companion_unit);
 
 }  // namespace lumping::outputs

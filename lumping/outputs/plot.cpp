@@ -7,7 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "dates.h"
 #include "text.h"
+#include "wenloutil/calendar.h"
 
 namespace lumping::outputs {
 namespace {
@@ -72,13 +74,22 @@ struct TimeTick {
 
 // Ticks on the first of January of round years, or of the first of round months for a series of
 // two years or less; a series too short for two of them gets its first and last day.
-std::vector<TimeTick> time_ticks(year_month_day first, std::int64_t days) {
+std::vector<TimeTick> time_ticks(std::int32_t first_seq, std::int64_t days) {
   using namespace std::chrono;
   std::vector<TimeTick> ticks;
+  std::int32_t first_day = 0;
+  std::int32_t first_month = 0;
+  std::int32_t first_year = 0;
+  wenloutil::sequencedate(first_day, first_month, first_year, first_seq);
+  const year_month_day first{std::chrono::year(first_year),
+                             std::chrono::month(static_cast<unsigned>(first_month)),
+                             std::chrono::day(static_cast<unsigned>(first_day))};
+  const auto label = [first_seq](std::int64_t day_index) {
+    return iso_date(static_cast<std::int32_t>(first_seq + day_index));
+  };
   const sys_days start(first);
   const auto last = year_month_day{start + std::chrono::days(days - 1)};
   const auto index_of = [&start](year_month_day date) { return (sys_days(date) - start).count(); };
-  const int first_year = static_cast<int>(first.year());
   const int last_year = static_cast<int>(last.year());
   if (days > 2 * 366) {
     int step = 1;
@@ -92,25 +103,25 @@ std::vector<TimeTick> time_ticks(year_month_day first, std::int64_t days) {
       ticks.push_back({index_of(date), std::to_string(year)});
     }
   } else {
-    const int first_month = first_year * 12 + static_cast<int>(unsigned(first.month())) - 1;
+    const int first_of_months = first_year * 12 + first_month - 1;
     const int last_month = last_year * 12 + static_cast<int>(unsigned(last.month())) - 1;
     int step = 1;
     for (const int candidate : {1, 2, 3, 6, 12}) {
       step = candidate;
-      if ((last_month - first_month) / candidate <= 10) break;
+      if ((last_month - first_of_months) / candidate <= 10) break;
     }
-    for (int month = first_month; month <= last_month; ++month) {
+    for (int month = first_of_months; month <= last_month; ++month) {
       const year_month_day date{std::chrono::year(month / 12),
                                 std::chrono::month(static_cast<unsigned>(month % 12 + 1)),
                                 std::chrono::day(1)};
       if (month % step != 0 || date < first) continue;
-      ticks.push_back({index_of(date), iso_date(date, 0).substr(0, 7)});
+      ticks.push_back({index_of(date), label(index_of(date)).substr(0, 7)});
     }
   }
   if (ticks.size() < 2) {
     ticks.clear();
-    ticks.push_back({0, iso_date(first, 0)});
-    if (days > 1) ticks.push_back({days - 1, iso_date(first, days - 1)});
+    ticks.push_back({0, label(0)});
+    if (days > 1) ticks.push_back({days - 1, label(days - 1)});
   }
   return ticks;
 }
@@ -217,7 +228,7 @@ std::string chart_svg(const LumpedSeries& series, std::size_t column, const Char
   svg += "<g class=\"time-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
   labels.clear();
   if (days > 0) {
-    for (const TimeTick& tick : time_ticks(series.first, days)) {
+    for (const TimeTick& tick : time_ticks(series.first_seq, days)) {
       const std::string x = coordinate(x_of(tick.day_index));
       svg += "<line x1=\"" + x + "\" y1=\"" + coordinate(top) + "\" x2=\"" + x + "\" y2=\"" +
              coordinate(top + height) + "\"/>\n";
@@ -235,8 +246,8 @@ std::string chart_svg(const LumpedSeries& series, std::size_t column, const Char
          "\" fill=\"none\" stroke=\"#888888\" stroke-width=\"1\"/>\n";
   if (days > 0) {
     svg +=
-        "<path class=\"series\" data-first-day=\"" + iso_date(series.first, 0) +
-        "\" data-last-day=\"" + iso_date(series.first, days - 1) +
+        "<path class=\"series\" data-first-day=\"" + iso_date(series.first_seq) +
+        "\" data-last-day=\"" + iso_date(static_cast<std::int32_t>(series.first_seq + days - 1)) +
         "\" fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"1.2\" stroke-linejoin=\"round\" d=\"" +
         series_path(series, column, left, width, y_of) + "\"/>\n";
   }

@@ -3,8 +3,11 @@
 #include <array>
 #include <cstdio>
 
+#include "dates.h"
+#include "formats.h"
 #include "plot.h"
 #include "text.h"
+#include "version.h"
 
 namespace lumping::outputs {
 namespace {
@@ -27,7 +30,8 @@ dd { margin: 0; }
 std::string period_text(const LumpedSeries& series) {
   const auto days = static_cast<std::int64_t>(series.days.size());
   if (days == 0) return "no days";
-  return iso_date(series.first, 0) + " to " + iso_date(series.first, days - 1) + ", " +
+  return iso_date(series.first_seq) + " to " +
+         iso_date(static_cast<std::int32_t>(series.first_seq + days - 1)) + ", " +
          std::to_string(days) + (days == 1 ? " day" : " days");
 }
 
@@ -72,13 +76,13 @@ std::string report_html(const LumpedSeries& series) {
       "<th>first day</th><th>last day</th><th>missing</th><th>repeated</th><th>blank</th>"
       "<th class=\"text\">findings</th></tr></thead>\n<tbody>\n";
   for (const SubbasinRow& row : series.subbasins) {
-    std::array<char, 24> daily_file{};
-    std::snprintf(daily_file.data(), daily_file.size(), "OUTPUT%02d.SUP", row.number);
-    html += "<tr>" + cell(daily_file.data(), true) + cell(readable_number(row.area)) +
+    const FileName daily_file = subbasin_file_name(DailyPrefix, row.number);
+    html += "<tr>" + cell(daily_file.view(), true) + cell(readable_number(row.area)) +
             cell(readable_number(100.0 * row.weight, 4) + "%") + cell(std::to_string(row.records)) +
-            cell(row.first_day.empty() ? "-" : row.first_day) +
-            cell(row.last_day.empty() ? "-" : row.last_day) + cell(std::to_string(row.missing)) +
-            cell(std::to_string(row.repeated)) + cell(std::to_string(row.blank)) +
+            cell(row.records > 0 ? iso_date(row.first_seq) : "-") +
+            cell(row.records > 0 ? iso_date(row.last_seq) : "-") +
+            cell(std::to_string(row.missing)) + cell(std::to_string(row.repeated)) +
+            cell(std::to_string(row.blank)) +
             cell(row.findings.empty() ? "none" : markup_text(row.findings), true) + "</tr>\n";
   }
   html += "</tbody>\n</table>\n";
@@ -88,10 +92,18 @@ std::string report_html(const LumpedSeries& series) {
   html += "<dt>sub-basins</dt><dd>" + std::to_string(series.subbasins.size()) + "</dd>\n";
   html += "<dt>days</dt><dd>" + std::to_string(series.days.size()) + "</dd>\n";
   html += "<dt>time taken</dt><dd>" + readable_number(series.seconds, 3) + " s</dd>\n";
-  html += "<dt>made by</dt><dd>lump (wenlo) " LUMP_VERSION ", " + utc_now() + ": " +
+  html += "<dt>made by</dt><dd>" + std::string(ProgramVersionText) + ", " + utc_now() + ": " +
           markup_text(series.command) + "</dd>\n";
   html += "</dl>\n</body>\n</html>\n";
   return html;
+}
+
+Bytes report_bytes(const LumpedSeries& series) {
+  return as_bytes(report_html(series));
+}
+
+Bytes plot_bytes(const LumpedSeries& series) {
+  return as_bytes(hydrograph_svg(series));
 }
 
 }  // namespace lumping::outputs

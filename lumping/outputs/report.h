@@ -7,6 +7,7 @@
 #include <string>
 
 #include "series.h"
+#include "text.h"
 
 namespace lumping::outputs {
 
@@ -14,5 +15,9 @@ std::string report_html(const LumpedSeries& series);
 
 // The hydrograph alone, as a standalone SVG file.
 std::string hydrograph_svg(const LumpedSeries& series);
+
+// The two as an output's bytes.
+Bytes report_bytes(const LumpedSeries& series);
+Bytes plot_bytes(const LumpedSeries& series);
 
 }  // namespace lumping::outputs

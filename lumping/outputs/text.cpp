@@ -2,36 +2,10 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 
 namespace lumping::outputs {
-
-void append_iso_date(std::string& out, std::chrono::year_month_day first, std::int64_t day_index) {
-  const std::chrono::year_month_day date{std::chrono::sys_days(first) +
-                                         std::chrono::days(day_index)};
-  const int year = static_cast<int>(date.year());
-  const unsigned month = static_cast<unsigned>(date.month());
-  const unsigned day = static_cast<unsigned>(date.day());
-  // The lumped file's years have four columns, so every date here has four digits.
-  std::array<char, 10> text{};
-  text[0] = static_cast<char>('0' + year / 1000 % 10);
-  text[1] = static_cast<char>('0' + year / 100 % 10);
-  text[2] = static_cast<char>('0' + year / 10 % 10);
-  text[3] = static_cast<char>('0' + year % 10);
-  text[4] = '-';
-  text[5] = static_cast<char>('0' + month / 10);
-  text[6] = static_cast<char>('0' + month % 10);
-  text[7] = '-';
-  text[8] = static_cast<char>('0' + day / 10);
-  text[9] = static_cast<char>('0' + day % 10);
-  out.append(text.data(), text.size());
-}
-
-std::string iso_date(std::chrono::year_month_day first, std::int64_t day_index) {
-  std::string text;
-  append_iso_date(text, first, day_index);
-  return text;
-}
 
 void append_float(std::string& out, float value) {
   std::array<char, 32> text{};

@@ -2,16 +2,18 @@
 // shortest text that reads back the same, and text from the files made safe for HTML and XML.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumping::outputs {
 
-// The date `day_index` days after `first`, in ISO 8601 ("1995-02-16"), appended to `out`.
-void append_iso_date(std::string& out, std::chrono::year_month_day first, std::int64_t day_index);
-std::string iso_date(std::chrono::year_month_day first, std::int64_t day_index);
+// An output file's bytes, as the I/O layer writes them.
+using Bytes = std::vector<unsigned char>;
+inline Bytes as_bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
 
 // The shortest decimal text that reads back as the same float (std::to_chars), appended.
 void append_float(std::string& out, float value);

@@ -3,7 +3,9 @@
 // here, so that the record's shape is written down once.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <string_view>
 
 namespace lumping::record {
 
@@ -47,6 +49,11 @@ inline constexpr RecordLayout Layout = {
     .implied_decimals = 4,
     .significant_digits = 4,
 };
+
+// The six values of a record, in their order; the names every message and output gives them.
+inline constexpr std::array<std::string_view, 6> ValueNames = {"RUNOFF", "USZM",    "LSZM",
+                                                               "GROUND", "SURFACE", "SNOW"};
+static_assert(ValueNames.size() == Layout.value_count);
 
 static_assert(Layout.day.end() == Layout.month.offset() &&
                   Layout.month.end() == Layout.year.offset() &&

@@ -5,11 +5,6 @@ import shutil
 import subprocess
 import warnings
 
-# The program's exit statuses: a stop (the run found the data unfit) and a report (a file could
-# not be read or written, or a usage error).
-EXIT_STOPPED = 1
-EXIT_REPORT = 2
-
 
 class LumpError(RuntimeError):
     """lump ended without writing OUTPUTDM.SUP. `stop` is the first line it wrote to standard

@@ -1,0 +1,86 @@
+// The options of a lumping run, declared once: the flags that change what a run says and whether
+// it writes, and one row per further output. The command line, the help text, the name checks,
+// the arguments that a basin's own process is given, the history line of the outputs and the
+// writing loop all read these tables, so that an option added here reaches every one of them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "outputs/csv.h"
+#include "outputs/netcdf_file.h"
+#include "outputs/outputs.h"
+#include "outputs/report.h"
+
+namespace lumping {
+
+// A further output of the lumped series, written beside OUTPUTDM.SUP by the same run under the
+// name given after its flag.
+struct OutputFormat {
+  std::string_view flag;  // "--csv"
+  std::string_view help;  // its line of --help, after "FLAG FILE"
+  // Whether this build writes it; a build that does not refuses the flag on the command line.
+  bool (*built)();
+  std::string_view library;  // what a build needs to write it ("NetCDF"); empty: every build
+  outputs::MakeBytes make;   // the file's bytes
+};
+
+inline constexpr OutputFormat OutputFormats[] = {
+    {"--csv", "the lumped series as CSV", nullptr, "", outputs::csv_bytes},
+    {"--netcdf", "the lumped series as CF-1.8 NetCDF", outputs::netcdf_built, "NetCDF",
+     outputs::netcdf_file_bytes},
+    {"--report", "a self-contained HTML report with the hydrograph", nullptr, "",
+     outputs::report_bytes},
+    {"--plot", "the hydrograph alone, as SVG", nullptr, "", outputs::plot_bytes},
+};
+inline constexpr std::size_t OutputFormatCount = std::size(OutputFormats);
+
+inline bool output_built(const OutputFormat& format) {
+  return format.built == nullptr || format.built();
+}
+
+// What a run is asked for, the same for every basin of a command line.
+struct RunOptions {
+  bool quiet = false;   // no warnings (stops and reports stay)
+  bool strict = false;  // every finding is a stop
+  bool check = false;   // read the basin as a run would, write nothing, print what was found
+  // The name of each output of OutputFormats, in its order (relative to the basin's directory);
+  // empty when not asked for.
+  std::array<std::string, OutputFormatCount> outputs{};
+
+  bool any_output() const;
+};
+
+// A flag of a run: no value, off unless given.
+struct RunFlag {
+  std::string_view short_name;  // "-q", or empty
+  std::string_view long_name;   // "--quiet"
+  std::string_view help;        // its lines of --help, after the names
+  bool RunOptions::*value;
+};
+
+inline constexpr RunFlag RunFlags[] = {
+    {"-q", "--quiet", "show no warnings (stops and reports still appear)", &RunOptions::quiet},
+    {"", "--strict", "make every finding about the data a stop", &RunOptions::strict},
+    {"", "--check",
+     "read the basin as a run would, print what was found and what\n"
+     "the run would do, and write nothing",
+     &RunOptions::check},
+};
+
+// The arguments that ask a run of lump for `options` again, as a basin's own process is given
+// them: the flags, then the outputs, each in the order of its table.
+std::vector<std::string> run_arguments(const RunOptions& options);
+
+// The command line that asks for `options`, as the history of the further outputs records it:
+// the program's name and run_arguments, each quoted as a POSIX shell reads it back.
+std::string command_text(const RunOptions& options);
+
+// The outputs asked for, in the order of OutputFormats, for the writing loop.
+std::vector<outputs::Request> output_requests(const RunOptions& options);
+
+}  // namespace lumping

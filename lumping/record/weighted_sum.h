@@ -1,0 +1,60 @@
+// A record's six values, weighted by its sub-basin's area, added to the sums of its day. Each sum
+// is formed in double from the single-precision operands and rounded once when stored. On x86-64
+// the usual path takes two columns at a time in SSE2 (part of every x86-64 processor): the packed
+// widening, multiplication, addition and narrowing are the scalar operations lane by lane, each
+// correctly rounded in the same mode, so the sums are the same bits. The exact path adds column
+// by column.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "record/layout.h"
+#include "record/platform.h"
+#include "record/read_path.h"
+
+#ifdef LUMPING_RECORD_SSE2
+#include <emmintrin.h>
+#endif
+
+namespace lumping::record {
+
+using DaySums = std::array<float, Layout.value_count>;
+
+inline void add_weighted_by_column(DaySums& sums, const DaySums& values, float area) {
+  for (std::size_t column = 0; column < Layout.value_count; ++column) {
+    sums[column] =
+        static_cast<float>(static_cast<double>(sums[column]) +
+                           static_cast<double>(area) * static_cast<double>(values[column]));
+  }
+}
+
+#ifdef LUMPING_RECORD_SSE2
+inline void add_weighted_in_pairs(DaySums& sums, const DaySums& values, float area) {
+  static_assert(Layout.value_count % 2 == 0);
+  const __m128d weight = _mm_set1_pd(static_cast<double>(area));
+  const auto pair = [](const float* two) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(two))));
+  };
+  for (std::size_t column = 0; column < Layout.value_count; column += 2) {
+    const __m128d sum = _mm_add_pd(pair(&sums[column]), _mm_mul_pd(weight, pair(&values[column])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&sums[column]),
+                     _mm_castps_si128(_mm_cvtpd_ps(sum)));
+  }
+}
+#endif
+
+// `exact` is whether the process took the exact read path, asked once per file by the caller.
+inline void add_weighted(DaySums& sums, const DaySums& values, float area, bool exact) {
+#ifdef LUMPING_RECORD_SSE2
+  if (!exact) {
+    add_weighted_in_pairs(sums, values, area);
+    return;
+  }
+#else
+  static_cast<void>(exact);
+#endif
+  add_weighted_by_column(sums, values, area);
+}
+
+}  // namespace lumping::record

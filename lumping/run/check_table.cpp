@@ -1,0 +1,43 @@
+// The table of --check: a row a daily file read, then what a run would do.
+#include <array>
+#include <cstdio>
+
+#include "dates.h"
+#include "io/console.h"
+#include "run/lumping_run.h"
+
+namespace lumping::run {
+
+// The shares of the total area are known only when every daily file was read.
+void LumpingRun::write_check_table(const Stop& outcome) const {
+  std::string table =
+      "sub-basin        area  share  first day   last day    records  missing  repeated  blank  "
+      "findings\n";
+  for (const SubbasinRow& row : rows_) {
+    std::array<char, 32> share{};
+    if (outcome.stopped() || total_area_ <= 0.0) {
+      std::snprintf(share.data(), share.size(), "%6s", "-");
+    } else {
+      std::snprintf(share.data(), share.size(), "%5.1f%%", 100.0 * row.area / total_area_);
+    }
+    std::array<char, 200> text{};
+    std::snprintf(text.data(), text.size(), "%-12s %9.6g %s  %s  %-10s %8lld %8lld %9lld %6lld  ",
+                  std::string(subbasin_file_name(DailyPrefix, row.number).view()).c_str(), row.area,
+                  share.data(), iso_date(start_seq_).c_str(),
+                  row.records > 0 ? iso_date(row.last_seq).c_str() : "-",
+                  static_cast<long long>(row.records), static_cast<long long>(row.missing),
+                  static_cast<long long>(row.repeated), static_cast<long long>(row.blank));
+    table += text.data();
+    table += row.findings.empty() ? "none" : row.findings;
+    table += '\n';
+  }
+  if (outcome.stopped()) {
+    table += "a run would stop: " + outcome.text + "\n" + outcome.detail + "\n";
+  } else {
+    table += "a run would write " + std::to_string(days()) + " days from " + iso_date(start_seq_) +
+             " to " + iso_date(end_seq_) + " to " + std::string(LumpedFileName) + "\n";
+  }
+  io::write_standard_output(table);
+}
+
+}  // namespace lumping::run

@@ -1,0 +1,73 @@
+// One lumping run in the current directory, as an object: everything it knows lives in it, so
+// that each run of a process starts afresh by construction. Its passes are in passes.cpp, the
+// check table in check_table.cpp, the series it hands to the further outputs in
+// lumped_series.cpp, the order of the passes and the writing in run.cpp.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "diagnostics.h"
+#include "formats.h"
+#include "options.h"
+#include "outputs/series.h"
+#include "record/weighted_sum.h"
+#include "run.h"
+#include "run/stops.h"
+#include "subbasin_row.h"
+
+namespace lumping::run {
+
+// The run holds one file open at a time, always on this unit; the further outputs are written on
+// the units after it, while the lumped file is still open.
+inline constexpr std::int32_t RunUnit = 10;
+inline constexpr std::int32_t FirstOutputUnit = RunUnit + 1;
+
+class LumpingRun {
+ public:
+  explicit LumpingRun(const RunOptions& options);
+  // Runs the passes, writes what the options ask for, and returns the exit status.
+  int run();
+
+ private:
+  Stop area_pass();
+  Stop reference_pass();
+  Stop scan_reference_dates(const FileName& name);
+  Stop lumping_pass();
+  Stop lump_daily_file(std::int32_t subbasin, const FileName& name,
+                       diagnostics::FileFindings& findings, SubbasinRow& row);
+  Stop check_before_writing();
+  void writing_pass();
+  void write_check_table(const Stop& outcome) const;
+  outputs::LumpedSeries lumped_series(double seconds) const;
+  std::int64_t days() const { return std::int64_t{end_seq_} - start_seq_ + 1; }
+  float area_of(std::int32_t subbasin) const {
+    return subbasin_area_[static_cast<std::size_t>(subbasin - 1)];
+  }
+
+  const RunOptions& options_;
+  std::chrono::steady_clock::time_point started_;
+  std::array<float, MaxSubbasins> subbasin_area_;
+  std::array<bool, MaxSubbasins> area_read_{};  // a parameter file gave the sub-basin's area
+  double total_area_ = 0.0;
+  // The sums of day index k = 1..MaxDays are weighted_sum_[k - 1]: a record's six sums stand
+  // together, so that they are added as pairs. check_before_writing turns each into the day's
+  // lumped value, which the writing pass writes. About 0.9 MB, set up once for the run.
+  std::vector<record::DaySums> weighted_sum_;
+  std::int32_t start_seq_ = 0;
+  std::int32_t end_seq_ = 0;
+  std::int32_t reference_subbasin_ = 0;
+  // The current record's day sequence number. It carries over from record to record: a record
+  // dated in year 0 or earlier (a blank line) leaves it at the record before.
+  std::int32_t seqnum_ = 0;
+  FileName reference_name_;
+  std::string basin_line_;  // the reference file's first header line, for the further outputs
+  std::int64_t reference_last_line_ = 0;  // the line of the reference file's last record
+  std::vector<std::string> warnings_;     // one a daily file with findings
+  std::vector<SubbasinRow> rows_;         // a daily file read, for --check and the outputs
+};
+
+}  // namespace lumping::run

@@ -1,0 +1,75 @@
+// The order of a run's passes, the writing of the lumped file with the further outputs, and what
+// a run says at its end.
+#include "run.h"
+
+#include "io/console.h"
+#include "record/writer.h"
+#include "run/lumping_run.h"
+#include "wenloutil/calendar.h"
+
+namespace lumping {
+namespace run {
+
+LumpingRun::LumpingRun(const RunOptions& options)
+    : options_(options),
+      started_(std::chrono::steady_clock::now()),
+      weighted_sum_(static_cast<std::size_t>(MaxDays)) {
+  subbasin_area_.fill(MissingArea);
+}
+
+void LumpingRun::writing_pass() {
+  io::show_progress("Writing OUTPUTDM.SUP");
+  // The lumped file is written beside the old one and takes its place only when complete.
+  io::open_replacing_or_exit(RunUnit, LumpedFileName);
+  for (const std::string_view line : LumpedHeader) io::write_line_or_exit(RunUnit, line);
+  record::DailyRecord daily;
+  std::array<char, record::Layout.length()> line;
+  for (std::int64_t k = 1; k <= days(); ++k) {
+    const auto seqnum = static_cast<std::int32_t>(start_seq_ + k - 1);
+    wenloutil::sequencedate(daily.date.day, daily.date.month, daily.date.year, seqnum);
+    daily.values = weighted_sum_[static_cast<std::size_t>(k - 1)];
+    record::format_daily_record(daily, line);
+    io::write_line_or_exit(RunUnit, {line.data(), line.size()});
+  }
+  // The further outputs are put in place before the lumped file, which stays as it was when one
+  // of them cannot be written: the model's next step never reads a lumped file of a failed run.
+  const std::vector<outputs::Request> requests = output_requests(options_);
+  if (!requests.empty()) {
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started_;
+    outputs::write_outputs(lumped_series(seconds.count()), requests, FirstOutputUnit, RunUnit);
+  }
+  io::close_or_exit(RunUnit);
+  io::clear_progress();
+}
+
+int LumpingRun::run() {
+  Stop outcome = area_pass();
+  if (!outcome.stopped()) outcome = reference_pass();
+  if (!outcome.stopped()) outcome = lumping_pass();
+  if (!outcome.stopped()) outcome = check_before_writing();
+  if (options_.check) {
+    write_check_table(outcome);
+    return outcome.stopped() || !warnings_.empty() ? ExitStopped : ExitNormal;
+  }
+  if (outcome.stopped()) {
+    io::write_error_line(outcome.text);
+    io::write_error_line(outcome.detail);
+    if (!options_.quiet) {
+      for (const std::string& warning : warnings_) io::write_error_line(warning);
+    }
+    return ExitStopped;
+  }
+  writing_pass();
+  if (!options_.quiet) {
+    for (const std::string& warning : warnings_) io::write_error_line(warning);
+  }
+  return ExitNormal;
+}
+
+}  // namespace run
+
+int run_lumping(const RunOptions& options) {
+  return run::LumpingRun(options).run();
+}
+
+}  // namespace lumping
