@@ -13,6 +13,7 @@
 #include <string>
 
 #include "run.h"
+#include "support/daily_files.h"
 #include "support/test_support.h"
 
 #ifndef _WIN32
@@ -31,10 +32,9 @@ using testing_support::RunOptions;
 using testing_support::TemporaryDirectory;
 
 const std::string OldOutput = "an older OUTPUTDM.SUP that must survive\n";
-const std::string DailyHeader = "Sub-basin output\nline two\nDDMMYYYY values\n";
 
 std::string daily(const std::string& records) {
-  return DailyHeader + records;
+  return testing_support::DailyHeader + records;
 }
 
 // Two sub-basins of area 1.0 with two days each, and an older lumped file.

@@ -2,44 +2,28 @@
 // status, and that an older OUTPUTDM.SUP survives every run that does not complete.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/daily_files.h"
 #include "support/test_support.h"
 
 namespace {
+using testing_support::DailyHeader;
 using testing_support::native_lines;
 using testing_support::ProgramResult;
+using testing_support::record;
 using testing_support::RunOptions;
 using testing_support::TemporaryDirectory;
+using testing_support::two_digits;
 
 const std::string Header =
     "This is the distributed model output lumped together for SUP.\n"
     "Output from KAVO.  Runoff and storages are in cm over the basin.\n"
     "DDMMYYYY     RUNOFF       USZM       LSZM     GROUND    SURFACE       SNOW\n";
 const std::string OldOutput = "an older OUTPUTDM.SUP that must survive\n";
-
-std::string two_digits(int subbasin) {
-  return (subbasin < 10 ? "0" : "") + std::to_string(subbasin);
-}
-
-// A daily record written the way the model writes it: date zero- or blank-padded, values in
-// Fortran's E11.4 form as printf writes it (one digit before the point).
-std::string record(int day, int month, int year, std::vector<double> values = {}) {
-  char line[128];
-  int length = std::snprintf(line, sizeof line, "%2d%2d%4d", day, month, year);
-  values.resize(6, 0.0);
-  for (const double value : values) {
-    length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "%11.4E",
-                            value);
-  }
-  return std::string(line) + "\n";
-}
-
-const std::string DailyHeader = "Sub-basin output\nline two\nDDMMYYYY values\n";
 
 class LumpRun : public ::testing::Test {
  public:
