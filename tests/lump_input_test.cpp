@@ -147,6 +147,13 @@ const UnusableInput UnusableInputs[] = {
     {"a dangling link as a parameter file", "Param02.SUP",
      [](const TemporaryDirectory& dir) { replace_by_link(dir, "Param02.SUP", "nowhere.SUP"); },
      "cannot open: No such file or directory", true},
+#ifdef __linux__
+    // Opening works; every read at offset 0 fails with EIO. A read that fails in the system is
+    // an I/O failure, not the end of a daily series.
+    {"a daily file whose reads fail", "OUTPUT01.SUP",
+     [](const TemporaryDirectory& dir) { replace_by_link(dir, "OUTPUT01.SUP", "/proc/self/mem"); },
+     "cannot read: Input/output error", true},
+#endif
 #endif
 };
 
