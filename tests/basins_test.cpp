@@ -25,23 +25,17 @@
 #include <fstream>
 #endif
 
+#include "support/daily_files.h"
 #include "support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::DailyHeader;
 using testing_support::native_lines;
 using testing_support::ProgramResult;
+using testing_support::record;
 using testing_support::TemporaryDirectory;
-
-std::string record(int day, int month, int year, double runoff) {
-  char line[128];
-  std::snprintf(line, sizeof line, "%2d%2d%4d%11.4E%11.4E%11.4E%11.4E%11.4E%11.4E\n", day, month,
-                year, runoff, 1.0, 2.0, 3.0, 4.0, 5.0);
-  return line;
-}
-
-const std::string DailyHeader = "Sub-basin output\nline two\nDDMMYYYY values\n";
 
 // The kinds of basin a batch holds, each set up in a directory of its own.
 enum class Basin {
@@ -62,7 +56,7 @@ void write_basin(const fs::path& directory, Basin kind, int seed) {
     for (int day = 1; day <= 5; ++day) {
       const bool left_out = (kind == Basin::Warning && subbasin == 2 && day == 3) ||
                             (kind == Basin::Stop && subbasin == 2 && day == 5);
-      if (!left_out) records += record(day, 3, 2001, 0.5 * day + seed + subbasin);
+      if (!left_out) records += record(day, 3, 2001, {0.5 * day + seed + subbasin, 1, 2, 3, 4, 5});
     }
     testing_support::write_file(directory / ("OUTPUT" + number + ".SUP"), DailyHeader + records);
   }
@@ -343,7 +337,7 @@ TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
   std::string records;
   for (int year = 1900; year <= 1999; ++year) {
     for (int month = 1; month <= 12; ++month) {
-      for (int day = 1; day <= 28; ++day) records += record(day, month, year, 1.0);
+      for (int day = 1; day <= 28; ++day) records += record(day, month, year, {1, 1, 2, 3, 4, 5});
     }
   }
   testing_support::write_file(victim / "daily", DailyHeader + records);

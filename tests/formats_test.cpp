@@ -1,4 +1,5 @@
-// The file names of a run and the parameter file's area line.
+// The file names of a run and the parameter file's area line. (The lumped file's header is
+// checked byte for byte where lump writes it, in lump_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -11,10 +12,6 @@ using namespace lumping;
 TEST(Formats, FileNamesCarryTwoDigitsAndTheBasinCode) {
   EXPECT_EQ(subbasin_file_name(ParameterPrefix, 7).view(), "Param07.SUP");
   EXPECT_EQ(subbasin_file_name(DailyPrefix, 22).view(), "OUTPUT22.SUP");
-  for (const std::string_view line : LumpedHeader) EXPECT_NE(line.back(), ' ');
-  EXPECT_EQ(LumpedHeader[0].size(), 61u);
-  EXPECT_EQ(LumpedHeader[1].size(), 64u);
-  EXPECT_EQ(LumpedHeader[2].size(), record::Layout.length());
 }
 
 TEST(Formats, AreaLine) {

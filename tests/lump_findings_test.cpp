@@ -9,10 +9,12 @@
 #include <string>
 
 #include "run.h"
+#include "support/progress_text.h"
 #include "support/test_support.h"
 
 namespace {
 namespace fs = std::filesystem;
+using testing_support::full_progress;
 using testing_support::native_lines;
 using testing_support::TemporaryDirectory;
 
@@ -59,15 +61,6 @@ class LumpFindings : public ::testing::TestWithParam<FindingCase> {
   TemporaryDirectory dir;
   std::string expected;
 };
-
-std::string full_progress() {
-  std::string text;
-  for (int subbasin = 1; subbasin <= 22; ++subbasin) {
-    text += std::string("\rReading OUTPUT") + (subbasin < 10 ? "0" : "") +
-            std::to_string(subbasin) + ".SUP";
-  }
-  return text + "\rWriting OUTPUTDM.SUP\r                    ";
-}
 
 TEST_P(LumpFindings, AreWarnedAboutAndChangeNoOutput) {
   const testing_support::ProgramResult result =

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "run.h"
+#include "support/daily_files.h"
 #include "support/test_support.h"
 
 #ifndef _WIN32
@@ -31,10 +32,9 @@ using testing_support::RunOptions;
 using testing_support::TemporaryDirectory;
 
 const std::string OldOutput = "an older OUTPUTDM.SUP that must survive\n";
-const std::string DailyHeader = "Sub-basin output\nline two\nDDMMYYYY values\n";
 
 std::string daily(const std::string& records) {
-  return DailyHeader + records;
+  return testing_support::DailyHeader + records;
 }
 
 // Two sub-basins of area 1.0 with two days each, and an older lumped file.
@@ -147,6 +147,13 @@ const UnusableInput UnusableInputs[] = {
     {"a dangling link as a parameter file", "Param02.SUP",
      [](const TemporaryDirectory& dir) { replace_by_link(dir, "Param02.SUP", "nowhere.SUP"); },
      "cannot open: No such file or directory", true},
+#ifdef __linux__
+    // Opening works; every read at offset 0 fails with EIO. A read that fails in the system is
+    // an I/O failure, not the end of a daily series.
+    {"a daily file whose reads fail", "OUTPUT01.SUP",
+     [](const TemporaryDirectory& dir) { replace_by_link(dir, "OUTPUT01.SUP", "/proc/self/mem"); },
+     "cannot read: Input/output error", true},
+#endif
 #endif
 };
 

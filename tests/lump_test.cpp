@@ -2,44 +2,32 @@
 // status, and that an older OUTPUTDM.SUP survives every run that does not complete.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/daily_files.h"
+#include "support/progress_text.h"
 #include "support/test_support.h"
 
 namespace {
+using testing_support::DailyHeader;
+using testing_support::full_progress;
 using testing_support::native_lines;
 using testing_support::ProgramResult;
+using testing_support::reading_progress;
+using testing_support::record;
 using testing_support::RunOptions;
 using testing_support::TemporaryDirectory;
+using testing_support::two_digits;
+using testing_support::WritingProgress;
 
 const std::string Header =
     "This is the distributed model output lumped together for SUP.\n"
     "Output from KAVO.  Runoff and storages are in cm over the basin.\n"
     "DDMMYYYY     RUNOFF       USZM       LSZM     GROUND    SURFACE       SNOW\n";
 const std::string OldOutput = "an older OUTPUTDM.SUP that must survive\n";
-
-std::string two_digits(int subbasin) {
-  return (subbasin < 10 ? "0" : "") + std::to_string(subbasin);
-}
-
-// A daily record written the way the model writes it: date zero- or blank-padded, values in
-// Fortran's E11.4 form as printf writes it (one digit before the point).
-std::string record(int day, int month, int year, std::vector<double> values = {}) {
-  char line[128];
-  int length = std::snprintf(line, sizeof line, "%2d%2d%4d", day, month, year);
-  values.resize(6, 0.0);
-  for (const double value : values) {
-    length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "%11.4E",
-                            value);
-  }
-  return std::string(line) + "\n";
-}
-
-const std::string DailyHeader = "Sub-basin output\nline two\nDDMMYYYY values\n";
 
 class LumpRun : public ::testing::Test {
  public:
@@ -67,17 +55,6 @@ class LumpRun : public ::testing::Test {
     }
     return names;
   }
-  static std::string progress(int up_to) {
-    std::string text;
-    for (int subbasin = 1; subbasin <= up_to; ++subbasin) {
-      text += "\rReading OUTPUT" + two_digits(subbasin) + ".SUP";
-    }
-    return text;
-  }
-  static std::string full_progress() {
-    return progress(22) + "\rWriting OUTPUTDM.SUP\r                    ";
-  }
-
   TemporaryDirectory dir;
 };
 
@@ -316,7 +293,7 @@ TEST_P(LumpStop, StopsWithItsTextAndKeepsTheOlderOutput) {
   }
   EXPECT_EQ(result.standard_error,
             native_lines(std::string(c.stop_text) + "\nlump: " + detail + "\n"));
-  EXPECT_EQ(result.standard_output, progress(c.progress_shown));
+  EXPECT_EQ(result.standard_output, reading_progress(c.progress_shown));
   EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
   EXPECT_EQ(files(), before);
 }
@@ -334,7 +311,7 @@ TEST_F(LumpRun, DailyFileOfFewerThanThreeLinesIsAnInputOutputFailure) {
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(result.standard_error,
             native_lines("lump: OUTPUT02.SUP: unexpected end of file before line 3\n"));
-  EXPECT_EQ(result.standard_output, progress(2));
+  EXPECT_EQ(result.standard_output, reading_progress(2));
   EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
 
   // The reference file is checked as it is first read.
@@ -362,7 +339,7 @@ TEST_F(LumpRun, AFailedWriteRemovesTheTemporaryAndKeepsTheOlderOutput) {
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(result.standard_error.rfind("lump: OUTPUTDM.SUP: cannot write: ", 0), 0u)
       << result.standard_error;
-  EXPECT_EQ(result.standard_output, progress(22) + "\rWriting OUTPUTDM.SUP");
+  EXPECT_EQ(result.standard_output, reading_progress(22) + WritingProgress);
   EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
   EXPECT_EQ(files(), before);
 }

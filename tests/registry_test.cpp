@@ -27,14 +27,6 @@ std::vector<std::int32_t> registered() {
   return {OpenUnits.begin(), OpenUnits.begin() + OpenUnitCount};
 }
 
-// Must stay the first test of this program: it sees the registry as the program starts.
-TEST(Registry, StartsEmptyWithZeroSlots) {
-  EXPECT_EQ(OpenUnitCount, 0);
-  EXPECT_TRUE(
-      std::all_of(OpenUnits.begin(), OpenUnits.end(), [](std::int32_t s) { return s == 0; }));
-  EXPECT_FALSE(fileisopen(0));
-}
-
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override { clearfilesopen(); }

@@ -10,9 +10,12 @@
 
 #include <string>
 
+#include "support/progress_text.h"
 #include "support/test_support.h"
 
 namespace {
+using testing_support::full_progress;
+using testing_support::reading_progress;
 using testing_support::TemporaryDirectory;
 
 struct TerminalResult {
@@ -55,21 +58,13 @@ TerminalResult run_on_terminal(const TemporaryDirectory& dir) {
   return result;
 }
 
-std::string reading(int up_to) {
-  std::string text;
-  for (int i = 1; i <= up_to; ++i) {
-    text += std::string("\rReading OUTPUT") + (i < 10 ? "0" : "") + std::to_string(i) + ".SUP";
-  }
-  return text;
-}
-
 // The terminal turns each LF written into CR LF.
 TEST(Terminal, AStopTextFollowsAnEndedProgressLine) {
   TemporaryDirectory dir;
   dir.write("OUTPUT02.SUP", "h\nh\nh\n 1 12000\n");
   const TerminalResult result = run_on_terminal(dir);
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.terminal, reading(2) + "\r\n");
+  EXPECT_EQ(result.terminal, reading_progress(2) + "\r\n");
   EXPECT_EQ(result.standard_error,
             "Missing area (parameter file)\nlump: Param02.SUP: not there, but OUTPUT02.SUP is\n");
 }
@@ -80,7 +75,7 @@ TEST(Terminal, ANormalEndLeavesTheCursorAtTheStartOfTheBlankedLine) {
   dir.write("OUTPUT01.SUP", "h\nh\nh\n 1 12000\n");
   const TerminalResult result = run_on_terminal(dir);
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.terminal, reading(22) + "\rWriting OUTPUTDM.SUP\r                    \r");
+  EXPECT_EQ(result.terminal, full_progress() + "\r");
   EXPECT_EQ(result.standard_error, "");
 }
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "io/fields.h"
 #include "io/units.h"
 #include "record/date.h"
 #include "record/read_path.h"
 #include "record/record.h"
+#include "support/exact_record.h"
 
 namespace {
 namespace io = wenlo::io;
@@ -30,8 +30,8 @@ using record::Layout;
 
 constexpr record::RecordDate Untouched{-7, -7, -7};
 
-// The exact reading, as the record tests build it: the date by its fields, each value by the
-// field rules.
+// The exact reading of a line (support/exact_record.h): the date by its fields, each value by
+// the field rules.
 struct ExactRecord {
   bool date_readable = false;
   bool readable = false;
@@ -39,18 +39,14 @@ struct ExactRecord {
 };
 
 std::string_view value_field(std::string_view line, std::size_t index) {
-  const record::Columns columns = Layout.value(index);
-  return io::field_columns(line, columns.first, columns.width);
+  return testing_support::record_columns(line, Layout.value(index));
 }
 
 ExactRecord read_exactly(std::string_view line) {
   ExactRecord exact;
   exact.date_readable = record::read_date_by_fields(line, exact.daily.date);
-  exact.readable = exact.date_readable;
-  for (std::size_t i = 0; i < Layout.value_count && exact.readable; ++i) {
-    exact.readable =
-        io::parse_real_field(value_field(line, i), Layout.implied_decimals, exact.daily.values[i]);
-  }
+  exact.readable =
+      exact.date_readable && testing_support::read_values_exactly(line, exact.daily.values);
   return exact;
 }
 
@@ -65,7 +61,7 @@ void check_value_field(std::string_view field) {
   float value = 4711.0f;
   float exact = 4711.0f;
   FUZZ_REQUIRE(record::read_value_field(field, value) ==
-               io::parse_real_field(field, Layout.implied_decimals, exact));
+               testing_support::read_value_exactly(field, exact));
   FUZZ_REQUIRE(bits_of(value) == bits_of(exact));
 }
 

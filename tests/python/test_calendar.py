@@ -1,13 +1,17 @@
 """The calendar of wenloutil from Python against Python's own datetime: day sequence numbers,
 days of the year and month lengths over a table and a sweep, quarter-months by their rule, the
 counts of whole periods against a day-by-day walk, and the failures as ValueError with the
-library's message and no state carried from call to call."""
+library's message and no state carried from call to call, also between threads that take one
+lock for every call."""
 import datetime
 import random
+import threading
 
 import pytest
 
 import wenlo
+
+from conftest import days, record_line, write_daily
 
 # 1 March of year 0 is day 1; datetime counts 1 January of year 1 as its day 1.
 OFFSET = wenlo.datesequence(1, 1, 2000) - datetime.date(2000, 1, 1).toordinal()
@@ -156,7 +160,57 @@ def test_no_result_is_handed_back_from_an_earlier_call():
         wenlo.datesequence(1, 1, 2 ** 31)
 
 
-def test_the_functions_say_they_are_for_one_thread():
-    assert "several threads" in wenlo.__doc__
-    assert "several threads" in wenlo._wenlo.__doc__
-    assert "several threads" in wenlo.read_daily.__doc__
+def test_threads_that_take_one_lock_for_every_call_get_what_one_thread_gets(tmp_path):
+    """The package keeps process-wide state (the open-file table, the calendar's error state), so
+    it asks threads to take one lock for every call. So used, each call gives what it gives in
+    one thread, failures and their messages included, however the threads' calls interleave."""
+    good = write_daily(tmp_path / "OUTPUT01.SUP",
+                       [record_line(d, [k, -k, 0.5, 0, 1e-3, 7]) for k, d in
+                        enumerate(days(datetime.date(1999, 12, 30), 40))])
+    bad = write_daily(tmp_path / "OUTPUT02.SUP",
+                      [record_line(datetime.date(2000, 1, 1), [1] * 6), "02012000 abc"])
+    calls = [
+        lambda: wenlo.datesequence(1, 1, 2000),
+        lambda: wenlo.daysinmonth(2, 0),
+        lambda: wenlo.sequencedate(730426),
+        lambda: wenlo.qtrmonnumber(32, 1, 2000),
+        lambda: wenlo.getnumyears(1, 1000),
+        lambda: wenlo.getnumyears(-1, 1000),
+        lambda: wenlo.enddayofqtrmon(28, 3),
+    ]
+
+    def read(path):
+        arrays = wenlo.read_daily(path, as_frame=False)
+        return arrays.dates.tobytes(), arrays.values.tobytes()
+
+    calls += [lambda: read(good), lambda: read(bad)]
+
+    def outcome(call):
+        try:
+            return "result", call()
+        except ValueError as error:
+            return type(error).__name__, str(error)
+
+    alone = [outcome(call) for call in calls]
+    assert {kind for kind, _ in alone} == {"result", "ValueError", "FormatError"}
+    lock = threading.Lock()
+    seen = {}
+
+    def worker(seed):
+        rng = random.Random(seed)
+        mine = []
+        for _ in range(400):
+            index = rng.randrange(len(calls))
+            with lock:
+                mine.append((index, outcome(calls[index])))
+        seen[seed] = mine
+
+    threads = [threading.Thread(target=worker, args=(seed,)) for seed in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join(timeout=60)
+    assert sorted(seen) == [0, 1, 2, 3]
+    for mine in seen.values():
+        for index, got in mine:
+            assert got == alone[index], index
