@@ -1,11 +1,13 @@
 #include "command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -15,6 +17,7 @@
 #include "basins.h"
 #include "io/console.h"
 #include "options.h"
+#include "output_names.h"
 #include "record/read_path.h"
 #include "run.h"
 #include "version.h"
@@ -136,22 +139,6 @@ bool takes_value(std::string_view argument) {
   return false;
 }
 
-// Whether the last part of a path is the name of a file that a run reads or writes
-// (Paramnn.SUP, OUTPUTnn.SUP, OUTPUTDM.SUP, in any case: Windows does not tell them apart).
-bool names_a_basin_file(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  std::string name(path.substr(slash == std::string_view::npos ? 0 : slash + 1));
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const auto numbered = [&name](std::string_view stem) {
-    return name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0 &&
-           name.compare(name.size() - 4, 4, ".SUP") == 0 &&
-           ((std::isdigit(static_cast<unsigned char>(name[stem.size()])) &&
-             std::isdigit(static_cast<unsigned char>(name[stem.size() + 1]))) ||
-            name.compare(stem.size(), 2, "DM") == 0);
-  };
-  return numbered("PARAM") || numbered("OUTPUT");
-}
-
 // Reads the arguments into `flags`; false when one of them is not an option of lump.
 bool read_flags(std::span<const char* const> arguments, Flags& flags) {
   CLI::App app("", "lump");
@@ -197,6 +184,55 @@ bool read_flags(std::span<const char* const> arguments, Flags& flags) {
     }
   }
   return true;
+}
+
+// The long name of an option that takes a value, however it was spelled ("-j" is "--jobs"), or
+// empty for an argument that is none.
+std::string_view long_name_of(std::string_view spelled) {
+  if (spelled == "-C") return "--directory";
+  if (spelled == "-j") return "--jobs";
+  for (const std::string_view name : ValueOptions) {
+    if (spelled == name && name.starts_with("--")) return name;
+  }
+  for (const OutputFormat& format : OutputFormats) {
+    if (spelled == format.flag) return format.flag;
+  }
+  return {};
+}
+
+// An option given an empty value, or given more than once: CLI11 would take the empty value as
+// none given at all (so that --csv "" wrote no CSV and -j "" ran one job at a time) and report a
+// repeated option as one without its value. Empty when there is neither.
+std::string value_error(std::span<const char* const> arguments) {
+  std::vector<std::string_view> given;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == "--") break;
+    std::string_view name = long_name_of(argument);
+    std::string_view spelled = argument;
+    std::optional<std::string_view> value;
+    if (!name.empty()) {
+      if (i + 1 < arguments.size()) value = arguments[++i];
+    } else if (const std::size_t equals = argument.find('=');
+               argument.starts_with("--") && equals != std::string_view::npos) {
+      spelled = argument.substr(0, equals);
+      name = long_name_of(spelled);
+      value = argument.substr(equals + 1);
+    } else if (argument.size() > 2 && (argument.starts_with("-C") || argument.starts_with("-j"))) {
+      spelled = argument.substr(0, 2);
+      name = long_name_of(spelled);
+      value = argument.substr(2);
+    }
+    if (name.empty()) continue;
+    if (value && value->empty()) {
+      return "option '" + std::string(spelled) + "' is given an empty value";
+    }
+    if (std::find(given.begin(), given.end(), name) != given.end()) {
+      return "option '" + std::string(spelled) + "' is given more than once";
+    }
+    given.push_back(name);
+  }
+  return {};
 }
 
 CommandLine usage_error(std::string text) {
@@ -255,6 +291,9 @@ bool choose_read_path() {
 }  // namespace
 
 CommandLine parse_command_line(std::span<const char* const> arguments) {
+  if (std::string error = value_error(arguments); !error.empty()) {
+    return usage_error(std::move(error));
+  }
   Flags flags;
   if (!read_flags(arguments, flags)) {
     // The report names the argument where the command line stops being lump's, as it was
@@ -297,20 +336,9 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
                          std::string(OutputFormats[i].library) + " support");
     }
   }
-  // An output must not take the place of a basin's own file, nor of another output.
-  for (std::size_t i = 0; i < OutputFormatCount; ++i) {
-    const std::string& file = command.options.outputs[i];
-    if (file.empty()) continue;
-    const std::string_view name = OutputFormats[i].flag;
-    if (names_a_basin_file(file)) {
-      return usage_error(std::string(name) + " " + file + ": the name of one of the basin's files");
-    }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (command.options.outputs[j] == file) {
-        return usage_error(std::string(name) + " " + file + ": the name given to " +
-                           std::string(OutputFormats[j].flag) + " as well");
-      }
-    }
+  if (std::string error = output_names_error(command.options, command.basins.size());
+      !error.empty()) {
+    return usage_error(std::move(error));
   }
   return command;
 }
@@ -333,7 +361,12 @@ int run_command_line(std::span<const char* const> arguments) {
   if (!command.directory.empty() && !change_directory(command.directory)) {
     return wenlo::io::ReportExitStatus;
   }
-  if (command.basins.empty()) return run_lumping(command.options);
+  if (command.basins.empty()) {
+    if (const std::string error = output_files_error(command.options); !error.empty()) {
+      return report_usage_error(error);
+    }
+    return run_lumping(command.options);
+  }
   return run_basins(command.basins, command.options, command.jobs);
 }
 

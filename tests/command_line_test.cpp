@@ -140,6 +140,28 @@ TEST_F(CommandLine, OptionValuesAreChecked) {
        "--plot sub/param07.sup: the name of one of the basin's files"},
       {{"--report", "OUTPUT22.SUP"}, "--report OUTPUT22.SUP: the name of one of the basin's files"},
       {{"--csv", "a.out", "--plot", "a.out"}, "--plot a.out: the name given to --csv as well"},
+      // Empty and repeated values: an empty one was taken as none given at all.
+      {{"--csv", ""}, "option '--csv' is given an empty value"},
+      {{"--report="}, "option '--report' is given an empty value"},
+      {{"-j", "", "a", "b"}, "option '-j' is given an empty value"},
+      {{"-C", ""}, "option '-C' is given an empty value"},
+      {{"--csv", "a.csv", "--csv", "b.csv"}, "option '--csv' is given more than once"},
+      {{"-j2", "--jobs", "3", "a", "b"}, "option '--jobs' is given more than once"},
+      // One file for every basin: each basin's output would take the others' place.
+      {{"-j", "2", "--csv", "../x/series.csv", "a", "b"},
+       "--csv ../x/series.csv: with several basins, each output is written inside each basin's "
+       "directory, so its name must be relative and stay there"},
+      {{"--plot", "sub/../../p.svg", "a", "b"},
+       "--plot sub/../../p.svg: with several basins, each output is written inside each basin's "
+       "directory, so its name must be relative and stay there"},
+      // The same file through two spellings, and a name that is no regular file.
+      {{"--csv", "a.csv", "--plot", "./a.csv"},
+       "--plot ./a.csv: the same file as the one given to --csv"},
+      {{"--csv", "."}, "--csv .: a directory; an output takes the place of a regular file only"},
+#ifndef _WIN32
+      {{"--csv", "/dev/null"},
+       "--csv /dev/null: not a regular file; an output takes the place of a regular file only"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -151,6 +173,33 @@ TEST_F(CommandLine, OptionValuesAreChecked) {
     expect_directory_untouched();
   }
 }
+
+#ifndef _WIN32
+// An output name that reaches one of the basin's files through a link is refused before anything
+// is written: the input stays as it was.
+TEST(CommandLineOutputs, AnOutputReachingAnInputThroughALinkIsRefused) {
+  testing_support::TemporaryDirectory root;
+  std::filesystem::create_directories(root.path() / "basin");
+  std::filesystem::create_directories(root.path() / "store");
+  const std::string daily =
+      "header 1\nheader 2\nheader 3\n"
+      "15112000 0.1000E+01 0.2000E+01 0.3000E+01 0.4000E+01 0.5000E+01 0.6000E+01\n";
+  root.write("store/sb1.txt", daily);
+  root.write("basin/Param01.SUP", "parameters\n        2.5\n");
+  std::filesystem::create_symlink("../store/sb1.txt", root.path() / "basin" / "OUTPUT01.SUP");
+  for (const std::string name : {"../store/sb1.txt", "../basin/../store/./sb1.txt"}) {
+    const ProgramResult result =
+        testing_support::run_program(LUMP_BINARY, {"--csv", name}, root.path() / "basin");
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_error,
+              "lump: --csv " + name +
+                  ": the same file as OUTPUT01.SUP, one of the basin's files\nTry 'lump --help' "
+                  "for more information.\n");
+    EXPECT_EQ(root.read("store/sb1.txt"), daily);
+    EXPECT_FALSE(root.exists("basin/OUTPUTDM.SUP"));
+  }
+}
+#endif
 
 // A build without the NetCDF library says so when --netcdf is asked for, and runs nothing.
 TEST_F(CommandLine, NetcdfIsRefusedWhereNotBuilt) {
