@@ -64,14 +64,26 @@ void add_help_line(std::string& text, std::string_view names, std::string_view h
 
 // Kept in step with lump.1.
 std::string help_text() {
+  // The usage line, wrapped before 80 columns under its first item.
   std::string text = "Usage: lump";
+  std::size_t line_start = 0;
+  const auto add_item = [&text, &line_start](const std::string& item) {
+    if (text.size() - line_start + 1 + item.size() >= 80) {
+      text += "\n           ";
+      line_start = text.size() - 11;
+    }
+    text += ' ';
+    text += item;
+  };
   for (const RunFlag& flag : RunFlags) {
-    text += " [";
-    text += flag.short_name.empty() ? flag.long_name : flag.short_name;
-    text += ']';
+    add_item("[" + std::string(flag.short_name.empty() ? flag.long_name : flag.short_name) + "]");
   }
+  for (const RunValue& option : RunValues) {
+    add_item("[" + std::string(option.long_name) + " " + std::string(option.value_name) + "]");
+  }
+  for (const char* item : {"[OUTPUT OPTIONS]", "[-C DIR]", "[-j N]", "[BASIN...]"}) add_item(item);
   text +=
-      " [OUTPUT OPTIONS] [-C DIR] [-j N] [BASIN...]\n"
+      "\n"
       "  or:  lump --help | --version\n"
       "\n"
       "Lumps the daily output of up to 22 sub-basins into one basin-wide daily series.\n"
@@ -90,6 +102,11 @@ std::string help_text() {
         flag.short_name.empty() ? "    " + std::string(flag.long_name)
                                 : std::string(flag.short_name) + ", " + std::string(flag.long_name);
     add_help_line(text, names, flag.help, OptionColumn);
+  }
+  for (const RunValue& option : RunValues) {
+    add_help_line(text,
+                  "    " + std::string(option.long_name) + " " + std::string(option.value_name),
+                  option.help, OptionColumn);
   }
   for (const CommandOption& option : {DirectoryOption, JobsOption, HelpOption, VersionOption}) {
     add_help_line(text, option.names, option.help, OptionColumn);
@@ -136,6 +153,9 @@ bool takes_value(std::string_view argument) {
   for (const OutputFormat& format : OutputFormats) {
     if (argument == format.flag) return true;
   }
+  for (const RunValue& option : RunValues) {
+    if (argument == option.long_name) return true;
+  }
   return false;
 }
 
@@ -158,6 +178,9 @@ bool read_flags(std::span<const char* const> arguments, Flags& flags) {
     add_flag((flag.short_name.empty() ? "" : std::string(flag.short_name) + ",") +
                  std::string(flag.long_name),
              flags.run.*flag.value);
+  }
+  for (const RunValue& option : RunValues) {
+    app.add_option(std::string(option.long_name), flags.run.*option.value);
   }
   app.add_option("-C,--directory", flags.directory);
   app.add_option("-j,--jobs", flags.jobs);
@@ -196,6 +219,9 @@ std::string_view long_name_of(std::string_view spelled) {
   }
   for (const OutputFormat& format : OutputFormats) {
     if (spelled == format.flag) return format.flag;
+  }
+  for (const RunValue& option : RunValues) {
+    if (spelled == option.long_name) return option.long_name;
   }
   return {};
 }
@@ -334,6 +360,13 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
     if (!command.options.outputs[i].empty() && !output_built(OutputFormats[i])) {
       return usage_error(std::string(OutputFormats[i].flag) + ": this build of lump has no " +
                          std::string(OutputFormats[i].library) + " support");
+    }
+  }
+  for (const RunValue& option : RunValues) {
+    const std::string& value = command.options.*option.value;
+    if (value.empty() || option.check == nullptr) continue;
+    if (const std::string error = option.check(value); !error.empty()) {
+      return usage_error(std::string(option.long_name) + ": " + error);
     }
   }
   if (std::string error = output_names_error(command.options, command.basins.size());

@@ -83,7 +83,10 @@ void FileFindings::start(std::int32_t start_seq, std::int64_t days) {
   seen_.clear();
   next_day_ = 1;
   previous_ = 0;
-  missing_ = repeated_ = out_of_order_ = undated_ = after_end_ = unread_ = Kind{};
+  missing_ = repeated_ = out_of_order_ = undated_ = after_end_ = unread_ = negative_ =
+      off_calendar_ = Kind{};
+  off_calendar_texts_.clear();
+  header_note_.clear();
   cut_line_ = 0;
   cut_length_ = 0;
 }
@@ -120,15 +123,38 @@ void FileFindings::cut_short(std::int64_t line, std::size_t length) {
   cut_length_ = length;
 }
 
+void FileFindings::off_calendar(std::int64_t line, std::int32_t day, std::int32_t month,
+                                std::int32_t year, std::int32_t seqnum) {
+  if (off_calendar_texts_.size() < Listed) {
+    std::array<char, 64> date{};
+    std::snprintf(date.data(), date.size(), "%2d%2d%4d", static_cast<int>(day),
+                  static_cast<int>(month), static_cast<int>(year));
+    off_calendar_texts_.push_back("line " + std::to_string(line) + ": '" + date.data() +
+                                  "' counted as " + iso_date(seqnum));
+  }
+  note(off_calendar_, 0, line);
+}
+
+void FileFindings::header_reads_as_record(std::int64_t line, std::int32_t seqnum) {
+  if (!header_note_.empty()) return;
+  header_note_ = "line " + std::to_string(line) + " of the header reads as a daily record dated " +
+                 iso_date(seqnum) + ", so the header is most likely missing";
+}
+
 void FileFindings::note(Kind& kind, std::int64_t day_index, std::int64_t line) {
   ++kind.count;
   if (kind.days.size() < Listed && day_index > 0) kind.days.push_back(day_index);
   if (kind.lines.size() < Listed && line > 0) kind.lines.push_back(line);
 }
 
-void FileFindings::finish() {
+void FileFindings::finish(std::vector<std::int64_t>* all_missing) {
   if (next_day_ != 0) {
     // All in turn: the days after the last record are the missing ones.
+    if (all_missing != nullptr) {
+      for (std::int64_t k = std::max<std::int64_t>(next_day_, 1); k <= days_; ++k) {
+        all_missing->push_back(k);
+      }
+    }
     for (std::int64_t k = std::max<std::int64_t>(next_day_, 1); k <= days_; ++k) {
       note(missing_, k);
       if (missing_.days.size() == Listed) {
@@ -143,6 +169,11 @@ void FileFindings::finish() {
     std::uint64_t unseen = ~seen_[word];
     if (days_ - first + 1 < 64) unseen &= (std::uint64_t{1} << (days_ - first + 1)) - 1;
     if (unseen == 0) continue;
+    if (all_missing != nullptr) {
+      for (std::uint64_t left = unseen; left != 0; left &= left - 1) {
+        all_missing->push_back(first + std::countr_zero(left));
+      }
+    }
     if (missing_.days.size() == Listed) {
       missing_.count += std::popcount(unseen);
       continue;
@@ -153,9 +184,9 @@ void FileFindings::finish() {
 
 bool FileFindings::any() const {
   return missing_.count + repeated_.count + out_of_order_.count + undated_.count +
-                 after_end_.count + unread_.count >
+                 after_end_.count + unread_.count + negative_.count + off_calendar_.count >
              0 ||
-         cut_line_ > 0;
+         cut_line_ > 0 || !header_note_.empty();
 }
 
 std::string FileFindings::listed(const Kind& kind, bool by_day) const {
@@ -170,7 +201,9 @@ std::string FileFindings::listed(const Kind& kind, bool by_day) const {
   return text + ")";
 }
 
-std::string FileFindings::summary() const {
+std::string FileFindings::summary(double area_share, Gaps gaps) const {
+  std::array<char, 32> percent{};
+  std::snprintf(percent.data(), percent.size(), "%.1f %%", 100.0 * area_share);
   std::string parts;
   const auto add = [&parts](const std::string& part) {
     if (!parts.empty()) parts += "; ";
@@ -179,13 +212,44 @@ std::string FileFindings::summary() const {
   const auto counted = [](std::int64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
   };
+  if (!header_note_.empty()) add(header_note_);
   if (missing_.count > 0) {
-    add(counted(missing_.count, "day", "days") + " missing" + listed(missing_, true) +
-        ", lumped without it");
+    const bool one = missing_.count == 1;
+    std::string effect;
+    switch (gaps) {
+      case Gaps::Keep:
+        effect = (one ? "the mean of that day leaves out " : "the mean of each leaves out ") +
+                 std::string(percent.data()) + " of the area";
+        break;
+      case Gaps::Area:
+        effect = (one ? "the mean of that day is taken over " : "the mean of each is taken over ") +
+                 std::string("the area of the sub-basins that have it (--gaps area)");
+        break;
+      case Gaps::Missing:
+        effect = (one ? "that day is written as missing" : "each is written as missing") +
+                 std::string(" (--gaps missing)");
+        break;
+    }
+    add(counted(missing_.count, "day", "days") + " missing" + listed(missing_, true) + ": " +
+        effect);
   }
   if (repeated_.count > 0) {
-    add(counted(repeated_.count, "day", "days") + " repeated" + listed(repeated_, true) +
-        ", counted more than once");
+    add(counted(repeated_.count, "day", "days") + " repeated" + listed(repeated_, true) + ": " +
+        (repeated_.count == 1 ? "the mean of that day counts " : "the mean of each counts ") +
+        percent.data() +
+        (repeated_.count == 1 ? " of the area twice" : " of the area more than once"));
+  }
+  if (off_calendar_.count > 0) {
+    std::string texts;
+    for (const std::string& text : off_calendar_texts_) texts += (texts.empty() ? "" : ", ") + text;
+    if (off_calendar_.count > static_cast<std::int64_t>(off_calendar_texts_.size()))
+      texts += ", ...";
+    add(counted(off_calendar_.count, "record", "records") + " dated on no day of the calendar (" +
+        texts + ")");
+  }
+  if (negative_.count > 0) {
+    add(counted(negative_.count, "record", "records") + " with a negative RUNOFF or storage" +
+        listed(negative_, true));
   }
   if (out_of_order_.count > 0) {
     add(counted(out_of_order_.count, "record", "records") + " out of order" +

@@ -11,6 +11,17 @@
 
 #include "record/layout.h"
 
+namespace lumping {
+
+// How a day that not every lumped sub-basin has a record of is lumped.
+enum class Gaps {
+  Keep,    // the sum over those that have it, divided by the total area (the lumping rules)
+  Area,    // the same sum divided by the area of those that have it
+  Missing  // written as missing
+};
+
+}  // namespace lumping
+
 namespace lumping::diagnostics {
 
 // Text as a report quotes it: in single quotes, bytes that are not printable ASCII as \xHH.
@@ -56,17 +67,30 @@ class FileFindings {
   void unread_after(std::int64_t line) { note(unread_, 0, line); }
   // The file's last line has no line end and is shorter than a whole record.
   void cut_short(std::int64_t line, std::size_t length);
-  // Ends the file: the days that have no record.
-  void finish();
+  // A record on line `line` whose day or month is none of the calendar (day 0, 32, 30 February,
+  // month 13), counted by the calendar as the day `seqnum`.
+  void off_calendar(std::int64_t line, std::int32_t day, std::int32_t month, std::int32_t year,
+                    std::int32_t seqnum);
+  // A record of day index `day_index` with a negative RUNOFF or storage.
+  void negative(std::int64_t day_index) { note(negative_, day_index); }
+  // Line `line` of the header reads as a daily record dated `seqnum`: the header is most likely
+  // missing, and the file's first records were taken for it.
+  void header_reads_as_record(std::int64_t line, std::int32_t seqnum);
+  // Ends the file: the days that have no record; every one of them is added to `all_missing`
+  // (day indexes), when given.
+  void finish(std::vector<std::int64_t>* all_missing = nullptr);
 
   bool any() const;
   std::int64_t missing() const { return missing_.count; }
   std::int64_t repeated() const { return repeated_.count; }
   // Blank or year-0 lines, and an unreadable line after the last day.
   std::int64_t undated() const { return undated_.count + unread_.count; }
-  // "1 day missing (1995-02-16), lumped without it": the kinds found, each with its count and
-  // its first few days or lines.
-  std::string summary() const;
+  // "1 day missing (1995-02-16): the mean of that day leaves out 11.2 % of the area": the kinds
+  // found, each with its count and its first few days or lines. `area_share` is the file's share
+  // of the lumped area, which its missing and repeated days leave out or count again.
+  std::string summary(double area_share, Gaps gaps) const;
+  // What the header note says, for the detail line of a stop it leads to; empty for none.
+  const std::string& header_note() const { return header_note_; }
 
  private:
   struct Kind {
@@ -92,6 +116,10 @@ class FileFindings {
   Kind undated_;
   Kind after_end_;
   Kind unread_;
+  Kind negative_;
+  Kind off_calendar_;
+  std::vector<std::string> off_calendar_texts_;  // of the first few
+  std::string header_note_;
   std::int64_t cut_line_ = 0;
   std::size_t cut_length_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "formats.h"
 
+#include <array>
+
 #include "io/fields.h"
 
 namespace lumping {
@@ -37,10 +39,30 @@ io::Status read_area(std::int32_t unit, float& area, int& lines, std::string& ar
   return parse_area(line, area) ? io::Success : io::BadRecord;
 }
 
-std::string skip_daily_header(std::int32_t unit) {
-  std::string first(io::read_line_or_exit(unit));
-  for (int line_number = 2; line_number <= 3; ++line_number) io::read_line_or_exit(unit);
+std::string skip_daily_header(std::int32_t unit, HeaderRecord* as_record) {
+  std::string first;
+  for (std::int64_t line_number = 1; line_number <= 3; ++line_number) {
+    const std::string_view line = io::read_line_or_exit(unit);
+    if (line_number == 1) first.assign(line);
+    if (as_record == nullptr || as_record->line != 0) continue;
+    record::DailyRecord daily;
+    if (record::parse_daily_record(line, daily) && daily.date.year > wenloutil::BaseYear) {
+      as_record->line = line_number;
+      as_record->date = daily.date;
+    }
+  }
   return first;
+}
+
+bool calendar_date(const record::RecordDate& date) {
+  // The proleptic Gregorian calendar of the day sequence numbers; worked out here rather than by
+  // the library's daysinmonth, which keeps a saved result and sets the error state.
+  if (date.month < 1 || date.month > 12 || date.day < 1) return false;
+  constexpr std::array<std::int32_t, 12> Lengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+  const std::int32_t length =
+      Lengths[static_cast<std::size_t>(date.month - 1)] + (date.month == 2 && leap ? 1 : 0);
+  return date.day <= length;
 }
 
 io::Status read_daily_record(std::int32_t unit, record::DailyRecord& daily) {

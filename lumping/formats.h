@@ -42,7 +42,16 @@ bool parse_area(std::string_view line, float& area);
 io::Status read_area(std::int32_t unit, float& area, int& lines, std::string& area_line);
 // Skips the three header lines of a daily file and returns the first (the basin line); a file of
 // fewer ends the process with the I/O layer's report.
-std::string skip_daily_header(std::int32_t unit);
+// When `as_record` is given, it gets the first header line that reads as a dated daily record
+// (its line number, 0 for none, and its date), the sign of a file whose header is missing.
+struct HeaderRecord {
+  std::int64_t line = 0;
+  record::RecordDate date;
+};
+std::string skip_daily_header(std::int32_t unit, HeaderRecord* as_record = nullptr);
+// Whether a record's day and month are a day of the calendar (the calendar counts day 32 of
+// January as 1 February, and so on).
+bool calendar_date(const record::RecordDate& date);
 // The next daily record of the unit. The end of the file gives io::EndOfFile, an unreadable line
 // io::BadRecord; the record is written only on success.
 io::Status read_daily_record(std::int32_t unit, record::DailyRecord& daily);

@@ -1,6 +1,8 @@
 #include "options.h"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 #include "io/console.h"
 
@@ -8,13 +10,45 @@ namespace lumping {
 
 bool RunOptions::any_output() const {
   return std::any_of(outputs.begin(), outputs.end(),
-                     [](const std::string& name) { return !name.empty(); });
+                     [](const std::string& output) { return !output.empty(); });
+}
+
+Gaps RunOptions::gap_choice() const {
+  if (gaps == "area") return Gaps::Area;
+  if (gaps == "missing") return Gaps::Missing;
+  return Gaps::Keep;
+}
+
+std::int32_t RunOptions::day_limit() const {
+  std::int32_t limit = DefaultMaxDays;
+  if (!max_days.empty()) {
+    std::from_chars(max_days.data(), max_days.data() + max_days.size(), limit);
+  }
+  return limit;
+}
+
+std::string check_gaps(const std::string& value) {
+  if (value == "keep" || value == "area" || value == "missing") return {};
+  return "'" + value + "' is none of keep, area, missing";
+}
+
+std::string check_max_days(const std::string& value) {
+  std::int32_t days = 0;
+  const char* const end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, days);
+  if (error == std::errc() && stop == end && days >= 1 && days <= LargestMaxDays) return {};
+  return "'" + value + "' is no whole number of days from 1 to " + std::to_string(LargestMaxDays);
 }
 
 std::vector<std::string> run_arguments(const RunOptions& options) {
   std::vector<std::string> arguments;
   for (const RunFlag& flag : RunFlags) {
     if (options.*flag.value) arguments.emplace_back(flag.long_name);
+  }
+  for (const RunValue& option : RunValues) {
+    if ((options.*option.value).empty()) continue;
+    arguments.emplace_back(option.long_name);
+    arguments.push_back(options.*option.value);
   }
   for (std::size_t i = 0; i < OutputFormatCount; ++i) {
     if (options.outputs[i].empty()) continue;

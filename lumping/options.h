@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "diagnostics.h"
 #include "outputs/csv.h"
 #include "outputs/netcdf_file.h"
 #include "outputs/outputs.h"
@@ -43,16 +45,28 @@ inline bool output_built(const OutputFormat& format) {
   return format.built == nullptr || format.built();
 }
 
+// The most days a run lumps by default (about 100 years) and at most with --max-days (10000
+// years): the daily sums take 24 bytes a day.
+inline constexpr std::int32_t DefaultMaxDays = 36525;
+inline constexpr std::int32_t LargestMaxDays = 3652425;
+
 // What a run is asked for, the same for every basin of a command line.
 struct RunOptions {
-  bool quiet = false;   // no warnings (stops and reports stay)
+  bool quiet = false;   // no warnings (stops and reports still appear)
   bool strict = false;  // every finding is a stop
   bool check = false;   // read the basin as a run would, write nothing, print what was found
+  // The options of a run that take a value, as given; empty when not given.
+  std::string gaps;      // keep, area or missing
+  std::string name;      // the basin's name in the outputs; empty: its directory's
+  std::string max_days;  // the most days lumped
   // The name of each output of OutputFormats, in its order (relative to the basin's directory);
   // empty when not asked for.
   std::array<std::string, OutputFormatCount> outputs{};
 
   bool any_output() const;
+  // The values of the options that take one; the command line has checked them.
+  Gaps gap_choice() const;
+  std::int32_t day_limit() const;
 };
 
 // A flag of a run: no value, off unless given.
@@ -72,8 +86,33 @@ inline constexpr RunFlag RunFlags[] = {
      &RunOptions::check},
 };
 
+// An option of a run that takes a value.
+struct RunValue {
+  std::string_view long_name;   // "--gaps"
+  std::string_view value_name;  // "HOW", as --help shows it
+  std::string_view help;        // its lines of --help
+  std::string RunOptions::*value;
+  // Why a value is none that the option takes, or empty; null: any text but an empty one.
+  std::string (*check)(const std::string& value);
+};
+
+std::string check_gaps(const std::string& value);
+std::string check_max_days(const std::string& value);
+
+inline constexpr RunValue RunValues[] = {
+    {"--gaps", "HOW",
+     "how a day that not every sub-basin has is lumped: keep (the\n"
+     "total area divides it, the default), area (the area of the\n"
+     "sub-basins that have it) or missing (written as missing)",
+     &RunOptions::gaps, check_gaps},
+    {"--name", "NAME", "the basin's name in the outputs (default: its directory's)",
+     &RunOptions::name, nullptr},
+    {"--max-days", "N", "lump at most N days (default 36525, about 100 years)",
+     &RunOptions::max_days, check_max_days},
+};
+
 // The arguments that ask a run of lump for `options` again, as a basin's own process is given
-// them: the flags, then the outputs, each in the order of its table.
+// them: the flags, the options with a value, then the outputs, each in the order of its table.
 std::vector<std::string> run_arguments(const RunOptions& options);
 
 // The command line that asks for `options`, as the history of the further outputs records it:

@@ -11,8 +11,10 @@
 namespace lumping {
 
 inline constexpr std::int32_t MaxSubbasins = 22;
-inline constexpr std::int32_t MaxDays = 36525;
 inline constexpr float MissingArea = -9999.0f;
+// What --gaps missing writes for a day that not every lumped sub-basin has: the model's own
+// missing marker, -0.9999E+04 in the lumped file.
+inline constexpr float MissingValue = -9999.0f;
 
 // The stop texts, each written alone as one line on standard error.
 inline constexpr std::string_view StopCouldNotReadArea = "Could not read area !";
@@ -31,6 +33,10 @@ inline constexpr std::string_view StopBeyondLastYear =
 // With --strict, followed by the daily file's name: its dates are not each day of the common
 // range once, in order.
 inline constexpr std::string_view StopIrregularSeries = "Irregular daily series in ";
+// With --strict, followed by the parameter file's name: an area written without its decimal point,
+// and a sub-basin with an area but no daily file, which the run leaves out.
+inline constexpr std::string_view StopAreaWithoutPoint = "Area without a decimal point in ";
+inline constexpr std::string_view StopSubbasinLeftOut = "No daily file for ";
 inline constexpr std::string_view StopValueOutOfRange =
     "Lumped value beyond the single-precision range on ";
 

@@ -35,7 +35,7 @@ std::string daily_records(double scale) {
   for (int day = 0; day < 40; ++day) {
     char line[128];
     std::snprintf(line, sizeof line, "%2d%2d%4d%11.4E%11.4E%11.4E%11.4E%11.4E%11.4E\n",
-                  day % 31 + 1, 3 + day / 31, 2001, scale * day, scale, -scale * day / 7, 0.0,
+                  day % 31 + 1, 3 + day / 31, 2001, scale * day, scale, scale * day / 7, 0.0,
                   scale / 3, 0.0);
     records += line;
   }
@@ -51,7 +51,7 @@ const std::map<std::string, std::string>& basin() {
       {"Param03.SUP", "parameters\n      0.75\nmore\n"},
       {"OUTPUT01.SUP", daily_records(1.0)},
       {"OUTPUT02.SUP", daily_records(2.5)},
-      {"OUTPUT03.SUP", daily_records(-0.125)},
+      {"OUTPUT03.SUP", daily_records(0.125)},
   };
   return files;
 }

@@ -31,9 +31,12 @@ void PrintTo(const FindingCase& c, std::ostream* out) {
 
 const FindingCase FindingCases[] = {
     {"clean", ""},
-    {"missing", "lump: warning: OUTPUT02.SUP: 1 day missing (1995-02-16), lumped without it"},
+    {"missing",
+     "lump: warning: OUTPUT02.SUP: 1 day missing (1995-02-16): the mean of that day leaves out "
+     "33.3 % of the area"},
     {"repeated",
-     "lump: warning: OUTPUT02.SUP: 1 day repeated (1995-02-16), counted more than once"},
+     "lump: warning: OUTPUT02.SUP: 1 day repeated (1995-02-16): the mean of that day counts "
+     "33.3 % of the area twice"},
     {"out-of-order", "lump: warning: OUTPUT03.SUP: 1 record out of order (line 12)"},
     {"blank",
      "lump: warning: OUTPUT01.SUP: 1 blank or year-0 line (line 13), counted for the day before"},
@@ -146,7 +149,7 @@ TEST(LumpCheck, TablesAClearAndAnIrregularBasin) {
        "OUTPUT01.SUP       1.5  20.0%  1995-02-01  1995-02-20       20        0         0      0  "
        "none\n"
        "OUTPUT02.SUP       2.5  33.3%  1995-02-01  1995-02-20       19        1         0      0  "
-       "1 day missing (1995-02-16), lumped without it\n"
+       "1 day missing (1995-02-16): the mean of that day leaves out 33.3 % of the area\n"
        "OUTPUT03.SUP       3.5  46.7%  1995-02-01  1995-02-20       20        0         0      0  "
        "none\n"
        "a run would write 20 days from 1995-02-01 to 1995-02-20 to OUTPUTDM.SUP\n"},

@@ -71,7 +71,15 @@ TEST_F(LumpRun, AreaWeightedMeanOfTwoSubbasinsComputedByHand) {
   const ProgramResult result = run();
 
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.standard_error, "");
+  // Each of the rules above is one the user hears of, and none changes what is lumped.
+  EXPECT_EQ(result.standard_error,
+            native_lines("lump: warning: Param02.SUP:2: the area '3000000' is written without a "
+                         "decimal point, so it reads as 3 (six implied decimals)\n"
+                         "lump: warning: Param06.SUP: no OUTPUT06.SUP, so sub-basin 6 is left "
+                         "out: its area 99 is 96.1 % of the area of the sub-basins with a "
+                         "parameter file\n"
+                         "lump: warning: OUTPUT01.SUP: 1 record with a negative RUNOFF or storage "
+                         "(1999-12-30)\n"));
   EXPECT_EQ(result.standard_output, full_progress());
   // RUNOFF (1 * 2 + 3 * 6) / 4 = 5; LSZM (-0.5 + 1.5) / 4 = 0.25; SURFACE 4 / 4 = 1; SNOW 8 / 4.
   EXPECT_EQ(

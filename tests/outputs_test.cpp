@@ -47,7 +47,7 @@ void write_small_basin(const TemporaryDirectory& dir, const std::string& basin_l
   dir.write("Param01.SUP", parameter_file("     2.000000"));
   dir.write("Param02.SUP", parameter_file("     2.000000"));
   dir.write("OUTPUT01.SUP",
-            daily_file(basin_line, {" 0.1149E+00 0.5000E+00 0.1250E+01-0.2500E+00 0.0000E+00 "
+            daily_file(basin_line, {" 0.1149E+00 0.5000E+00 0.1250E+01 0.7500E+00 0.0000E+00 "
                                     "0.3000E+05",
                                     " 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01 "
                                     "0.1000E+01",
@@ -62,7 +62,7 @@ void write_small_basin(const TemporaryDirectory& dir, const std::string& basin_l
 
 const std::string SmallBasinCsv =
     "date,RUNOFF,USZM,LSZM,GROUND,SURFACE,SNOW\n"
-    "1995-01-01,0.1149,0.375,1.25,0,0,20000\n"
+    "1995-01-01,0.1149,0.375,1.25,0.5,0,20000\n"
     "1995-01-02,2,1,1,1,1,1\n"
     "1995-01-03,123.4,0,0,0,0,0.25\n";
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics.h"
 #include "record/layout.h"
 #include "subbasin_row.h"
 
@@ -22,6 +23,14 @@ struct LumpedSeries {
   std::int32_t first_seq = 0;  // the day sequence number of the first day of the common range
   // The lumped values of each day, from the first day on; one entry a day.
   std::span<const std::array<float, ValueCount>> days;
+  // Each day's coverage: the share of the total area whose sub-basins had a record of it (1 for a
+  // day of every one); one entry a day.
+  std::span<const float> coverage;
+  // Whether a day of coverage under 1 is written as missing (--gaps missing), and how such days
+  // were lumped.
+  Gaps gaps = Gaps::Keep;
+  std::string name;                   // the basin's name (--name, or its directory's)
+  std::vector<std::string> warnings;  // the run's warnings, each as lump shows it
   std::vector<SubbasinRow> subbasins;
   double total_area = 0.0;
   double seconds = 0.0;  // the time the run took to read and lump the basin

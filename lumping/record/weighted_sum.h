@@ -1,4 +1,5 @@
-// A record's six values, weighted by its sub-basin's area, added to the sums of its day. Each sum
+// A record's six values, weighted by its sub-basin's area, added to the sums of its day, and
+// whether any of them is negative. Each sum
 // is formed in double from the single-precision operands and rounded once when stored. On x86-64
 // the usual path takes two columns at a time in SSE2 (part of every x86-64 processor): the packed
 // widening, multiplication, addition and narrowing are the scalar operations lane by lane, each
@@ -55,6 +56,30 @@ inline void add_weighted(DaySums& sums, const DaySums& values, float area, bool 
   static_cast<void>(exact);
 #endif
   add_weighted_by_column(sums, values, area);
+}
+
+// Whether any of a record's values is below zero (-0 is not), for the findings on a daily file.
+// On SSE2 all six in two comparisons; the exact path compares them one by one.
+inline bool any_negative_by_column(const DaySums& values) {
+  bool negative = false;
+  for (const float value : values) negative |= value < 0.0f;
+  return negative;
+}
+
+inline bool any_negative(const DaySums& values, bool exact) {
+#ifdef LUMPING_RECORD_SSE2
+  if (!exact) {
+    static_assert(Layout.value_count == 6);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 first = _mm_loadu_ps(&values[0]);
+    // The last two in the low lanes, zeros above them.
+    const __m128 last = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&values[4])));
+    return _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(first, zero), _mm_cmplt_ps(last, zero))) != 0;
+  }
+#else
+  static_cast<void>(exact);
+#endif
+  return any_negative_by_column(values);
 }
 
 }  // namespace lumping::record

@@ -9,13 +9,14 @@
 namespace lumping::run {
 
 // The shares of the total area are known only when every daily file was read.
-void LumpingRun::write_check_table(const Stop& outcome) const {
+void LumpingRun::write_check_table() const {
+  const bool stopped = !stops_.empty();
   std::string table =
       "sub-basin        area  share  first day   last day    records  missing  repeated  blank  "
       "findings\n";
   for (const SubbasinRow& row : rows_) {
     std::array<char, 32> share{};
-    if (outcome.stopped() || total_area_ <= 0.0) {
+    if (stopped || total_area_ <= 0.0) {
       std::snprintf(share.data(), share.size(), "%6s", "-");
     } else {
       std::snprintf(share.data(), share.size(), "%5.1f%%", 100.0 * row.area / total_area_);
@@ -23,7 +24,7 @@ void LumpingRun::write_check_table(const Stop& outcome) const {
     std::array<char, 200> text{};
     std::snprintf(text.data(), text.size(), "%-12s %9.6g %s  %s  %-10s %8lld %8lld %9lld %6lld  ",
                   std::string(subbasin_file_name(DailyPrefix, row.number).view()).c_str(), row.area,
-                  share.data(), iso_date(start_seq_).c_str(),
+                  share.data(), iso_date(row.first_seq != 0 ? row.first_seq : start_seq_).c_str(),
                   row.records > 0 ? iso_date(row.last_seq).c_str() : "-",
                   static_cast<long long>(row.records), static_cast<long long>(row.missing),
                   static_cast<long long>(row.repeated), static_cast<long long>(row.blank));
@@ -31,8 +32,19 @@ void LumpingRun::write_check_table(const Stop& outcome) const {
     table += row.findings.empty() ? "none" : row.findings;
     table += '\n';
   }
-  if (outcome.stopped()) {
-    table += "a run would stop: " + outcome.text + "\n" + outcome.detail + "\n";
+  for (const std::int32_t subbasin : left_out_) {
+    std::array<char, 200> text{};
+    std::snprintf(text.data(), text.size(), "%-12s %9.6g %6s  %-10s  %-10s %8d %8s %9s %6s  ",
+                  std::string(subbasin_file_name(DailyPrefix, subbasin).view()).c_str(),
+                  static_cast<double>(area_of(subbasin)), "-", "-", "-", 0, "-", "-", "-");
+    table += text.data();
+    table += "not there, so sub-basin " + std::to_string(subbasin) + " is left out\n";
+  }
+  if (stopped) {
+    table += "a run would stop: " + stops_.front().text + "\n" + stops_.front().detail + "\n";
+    for (std::size_t i = 1; i < stops_.size(); ++i) {
+      table += "and then: " + stops_[i].text + "\n" + stops_[i].detail + "\n";
+    }
   } else {
     table += "a run would write " + std::to_string(days()) + " days from " + iso_date(start_seq_) +
              " to " + iso_date(end_seq_) + " to " + std::string(LumpedFileName) + "\n";

@@ -33,6 +33,7 @@ class LumpingRun {
   int run();
 
  private:
+  int check();
   Stop area_pass();
   Stop reference_pass();
   Stop scan_reference_dates(const FileName& name);
@@ -40,8 +41,11 @@ class LumpingRun {
   Stop lump_daily_file(std::int32_t subbasin, const FileName& name,
                        diagnostics::FileFindings& findings, SubbasinRow& row);
   Stop check_before_writing();
+  void count_the_rest(io::LineReader& reader, std::int64_t line_number, std::int32_t seqnum,
+                      SubbasinRow& row);
+  std::string header_notes(const diagnostics::FileFindings& findings, std::int32_t subbasin) const;
   void writing_pass();
-  void write_check_table(const Stop& outcome) const;
+  void write_check_table() const;
   outputs::LumpedSeries lumped_series(double seconds) const;
   std::int64_t days() const { return std::int64_t{end_seq_} - start_seq_ + 1; }
   float area_of(std::int32_t subbasin) const {
@@ -49,14 +53,28 @@ class LumpingRun {
   }
 
   const RunOptions& options_;
+  const std::int32_t max_days_;  // --max-days
+  const Gaps gaps_;              // --gaps
+  // Whether the run keeps each day's coverage: for the further outputs, and where the gaps are
+  // not lumped by the rules.
+  const bool coverage_kept_;
   std::chrono::steady_clock::time_point started_;
   std::array<float, MaxSubbasins> subbasin_area_;
   std::array<bool, MaxSubbasins> area_read_{};  // a parameter file gave the sub-basin's area
   double total_area_ = 0.0;
-  // The sums of day index k = 1..MaxDays are weighted_sum_[k - 1]: a record's six sums stand
-  // together, so that they are added as pairs. check_before_writing turns each into the day's
-  // lumped value, which the writing pass writes. About 0.9 MB, set up once for the run.
+  // The sums of day index k = 1..days() are weighted_sum_[k - 1] (at most max_days_ of them): a
+  // record's six sums stand together, so that they are added as pairs. check_before_writing turns
+  // each into the day's lumped value, which the writing pass writes. 24 bytes a day, set up once
+  // when the range is known.
   std::vector<record::DaySums> weighted_sum_;
+  // Where coverage is kept: the area of the lumped sub-basins without a record of each day, and
+  // then each day's share of the total area that had one.
+  std::vector<double> missing_area_;
+  std::vector<std::int64_t> missing_days_;  // of one file, reused
+  std::vector<float> coverage_;
+  // The area of the sub-basins that a run lumps (those with a daily file), known from the start,
+  // so that a finding on one file can say what share of the area it concerns.
+  double lumped_area_ = 0.0;
   std::int32_t start_seq_ = 0;
   std::int32_t end_seq_ = 0;
   std::int32_t reference_subbasin_ = 0;
@@ -66,8 +84,23 @@ class LumpingRun {
   FileName reference_name_;
   std::string basin_line_;  // the reference file's first header line, for the further outputs
   std::int64_t reference_last_line_ = 0;  // the line of the reference file's last record
-  std::vector<std::string> warnings_;     // one a daily file with findings
-  std::vector<SubbasinRow> rows_;         // a daily file read, for --check and the outputs
+  // What the parameter files told besides the areas: an area written without its decimal point,
+  // a sub-basin with an area and no daily file (left out).
+  struct AreaFinding {
+    std::int32_t subbasin = 0;
+    bool left_out = false;
+    std::string text;
+  };
+  std::vector<AreaFinding> area_findings_;
+  std::vector<std::int32_t> left_out_;
+  // Why the reference file's header is most likely missing, for the stops it leads to in the
+  // other files; empty for none.
+  std::string reference_header_note_;
+  std::vector<std::string> warnings_;  // one a file with findings
+  // With --check, every stop that a run would meet, in the order it would meet them: the check
+  // reads every file to its end whatever it finds.
+  std::vector<Stop> stops_;
+  std::vector<SubbasinRow> rows_;  // a daily file read, for --check and the outputs
 };
 
 }  // namespace lumping::run

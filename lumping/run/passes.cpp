@@ -2,9 +2,12 @@
 // daily file, the weighted sums of every daily file, and the check that what is written reads
 // back.
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "dates.h"
 #include "io/console.h"
 #include "io/fields.h"
 #include "record/writer.h"
@@ -57,10 +60,69 @@ Stop LumpingRun::area_pass() {
     const io::Status status = read_area(RunUnit, area, lines, area_line);
     check_read_status(status);
     io::close(RunUnit);
-    if (status == io::EndOfFile) return area_line_missing(name.view(), lines);
-    if (status != io::Success) return area_unreadable(name.view(), area_line);
+    if (status != io::Success) {
+      Stop found = status == io::EndOfFile ? area_line_missing(name.view(), lines)
+                                           : area_unreadable(name.view(), area_line);
+      if (!options_.check) return found;
+      // The check goes on as if the area were 0: the file's row still tells what it holds.
+      stops_.push_back(std::move(found));
+      subbasin_area_[static_cast<std::size_t>(subbasin - 1)] = 0.0f;
+      area_read_[static_cast<std::size_t>(subbasin - 1)] = true;
+      continue;
+    }
     subbasin_area_[static_cast<std::size_t>(subbasin - 1)] = area;
     area_read_[static_cast<std::size_t>(subbasin - 1)] = true;
+    // Six implied decimals make an area written without its point a millionth of what was meant.
+    const std::string_view field = io::field_columns(area_line, 1, AreaWidth);
+    if (field.find('.') == std::string_view::npos &&
+        field.find_first_of("0123456789") != std::string_view::npos) {
+      area_findings_.push_back({subbasin, false,
+                                "the area " + diagnostics::quoted(field) +
+                                    " is written without a decimal point, so it reads as " +
+                                    number_text(static_cast<double>(area)) +
+                                    " (six implied decimals)"});
+    }
+  }
+  // The area that a run lumps: that of each sub-basin with a daily file. A sub-basin with an area
+  // and no daily file is left out, and the others' shares grow to cover it.
+  double with_area = 0.0;
+  for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
+    const float area = area_of(subbasin);
+    if (!area_read_[static_cast<std::size_t>(subbasin - 1)] || area < 0.0f) continue;
+    with_area += static_cast<double>(area);
+    if (io::entry_exists(subbasin_file_name(DailyPrefix, subbasin).view())) {
+      lumped_area_ += static_cast<double>(area);
+    } else {
+      left_out_.push_back(subbasin);
+    }
+  }
+  // Without any daily file the run stops on that alone.
+  if (lumped_area_ == 0.0 && left_out_.size() == static_cast<std::size_t>(std::count(
+                                                     area_read_.begin(), area_read_.end(), true))) {
+    left_out_.clear();
+  }
+  for (const std::int32_t subbasin : left_out_) {
+    const double area = static_cast<double>(area_of(subbasin));
+    std::array<char, 32> share{};
+    std::snprintf(share.data(), share.size(), "%.1f %%",
+                  with_area > 0.0 ? 100.0 * area / with_area : 0.0);
+    area_findings_.push_back(
+        {subbasin, true,
+         "no " + std::string(subbasin_file_name(DailyPrefix, subbasin).view()) + ", so sub-basin " +
+             std::to_string(subbasin) + " is left out: its area " + number_text(area) + " is " +
+             share.data() + " of the area of the sub-basins with a parameter file"});
+  }
+  for (const AreaFinding& finding : area_findings_) {
+    const FileName name = subbasin_file_name(ParameterPrefix, finding.subbasin);
+    if (options_.strict) {
+      Stop found = finding.left_out ? subbasin_left_out(name.view(), finding.text)
+                                    : area_without_point(name.view(), finding.text);
+      if (!options_.check) return found;
+      stops_.push_back(std::move(found));
+      continue;
+    }
+    warnings_.push_back(std::string(io::program_name()) + ": warning: " + std::string(name.view()) +
+                        (finding.left_out ? ": " : ":2: ") + finding.text);
   }
   return {};
 }
@@ -106,10 +168,30 @@ Stop LumpingRun::reference_pass() {
     return no_daily_files(error ? "." : here.string());
   }
   reference_name_ = name;
-  basin_line_ = skip_daily_header(RunUnit);
+  HeaderRecord header;
+  basin_line_ = skip_daily_header(RunUnit, &header);
+  if (header.line != 0) {
+    std::int32_t seqnum = 0;
+    wenloutil::datesequence(header.date.day, header.date.month, header.date.year, seqnum);
+    reference_header_note_ = std::string(name.view()) + "'s header line " +
+                             std::to_string(header.line) + " reads as a daily record dated " +
+                             iso_date(seqnum) + ", so its header is most likely missing";
+  }
   Stop found = scan_reference_dates(name);
   io::close(RunUnit);
   return found;
+}
+
+// The notes that explain a stop on the range of `name`: its own header read as a record, or the
+// reference file's.
+std::string LumpingRun::header_notes(const diagnostics::FileFindings& findings,
+                                     std::int32_t subbasin) const {
+  std::string notes;
+  if (!findings.header_note().empty()) notes += "; " + findings.header_note();
+  if (subbasin != reference_subbasin_ && !reference_header_note_.empty()) {
+    notes += "; " + reference_header_note_;
+  }
+  return notes;
 }
 
 Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
@@ -119,11 +201,23 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
   const std::string_view reference = reference_name_.view();
   if (area < 0.0f) {
     const FileName parameters = subbasin_file_name(ParameterPrefix, subbasin);
-    if (!area_read_[index]) return no_area_for(parameters.view(), name.view());
-    return negative_area(parameters.view(), area);
+    Stop found = area_read_[index] ? negative_area(parameters.view(), area)
+                                   : no_area_for(parameters.view(), name.view());
+    if (options_.check) {
+      skip_daily_header(RunUnit);
+      io::LineReader reader(RunUnit);
+      count_the_rest(reader, 3, 0, row);
+    }
+    return found;
   }
   total_area_ += static_cast<double>(area);
-  skip_daily_header(RunUnit);
+  HeaderRecord header;
+  skip_daily_header(RunUnit, &header);
+  if (header.line != 0) {
+    std::int32_t seqnum = 0;
+    wenloutil::datesequence(header.date.day, header.date.month, header.date.year, seqnum);
+    findings.header_reads_as_record(header.line, seqnum);
+  }
   io::LineReader reader(RunUnit);
   record::DailyRecord daily;
   record::DateMemo memo;
@@ -133,18 +227,26 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
   std::int64_t line_number = 0;
   if (const std::string problem = first_record_problem(status, line, daily.date, line_number);
       !problem.empty()) {
+    if (options_.check && status == io::Success) count_the_rest(reader, 4, 0, row);
     if (subbasin == reference_subbasin_) return no_first_record(name.view(), line_number, problem);
-    return no_first_record_at_start(name.view(), line_number, problem, start_seq_, reference);
+    return no_first_record_at_start(name.view(), line_number,
+                                    problem + header_notes(findings, subbasin), start_seq_,
+                                    reference);
   }
   wenloutil::datesequence(daily.date.day, daily.date.month, daily.date.year, seqnum_);
+  row.first_seq = seqnum_;
   if (seqnum_ != start_seq_) {
-    return late_or_early_start(name.view(), seqnum_, start_seq_, reference);
+    if (options_.check) count_the_rest(reader, 4, seqnum_, row);
+    return late_or_early_start(name.view(), seqnum_, start_seq_, reference,
+                               header_notes(findings, subbasin));
   }
   // The loop of the run: what it reads and writes of the run stands in locals, which the calls
-  // in it cannot change.
+  // in it cannot change. Records after the range's last day are not added (no day is written of
+  // them); a record beyond the most days lumped stops the run.
   const bool exact = record::read_path() == record::ReadPath::Exact;
   const std::int32_t start_seq = start_seq_;
   record::DaySums* const sums = weighted_sum_.data();
+  const auto summed_days = static_cast<std::int64_t>(weighted_sum_.size());
   std::int32_t seqnum = seqnum_;
   RecordSequence sequence;
   line_number = 3;
@@ -154,41 +256,84 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
     last_length = line.size();
     sequence.set(daily.date, seqnum);
     const std::int64_t day_index = std::int64_t{seqnum} - start_seq + 1;
-    if (day_index > MaxDays) {
-      return record_beyond_days(name.view(), line_number, seqnum, day_index, start_seq, MaxDays);
+    const bool beyond = day_index > summed_days;
+    if (beyond && day_index > max_days_) {
+      if (options_.check) count_the_rest(reader, line_number, seqnum, row);
+      return record_beyond_days(name.view(), line_number, seqnum, day_index, start_seq, max_days_);
     }
     if (day_index < 1) {
+      if (options_.check) count_the_rest(reader, line_number, seqnum, row);
       return record_before_start(name.view(), line_number, seqnum, start_seq, reference);
     }
     if (daily.date.year <= wenloutil::BaseYear) {
       findings.undated(line_number);
     } else {
       findings.dated(day_index, line_number);
+      // Day 1 to 28 of month 1 to 12 is a day of every year: one comparison each.
+      if (static_cast<std::uint32_t>(daily.date.day - 1) > 27u ||
+          static_cast<std::uint32_t>(daily.date.month - 1) > 11u) [[unlikely]] {
+        if (!calendar_date(daily.date)) {
+          findings.off_calendar(line_number, daily.date.day, daily.date.month, daily.date.year,
+                                seqnum);
+        }
+      }
     }
-    record::add_weighted(sums[day_index - 1], daily.values, area, exact);
+    if (record::any_negative(daily.values, exact)) [[unlikely]] {
+      findings.negative(day_index);
+    }
+    if (!beyond) record::add_weighted(sums[day_index - 1], daily.values, area, exact);
     status = record::read_daily_record(reader, daily, memo, line);
   }
   seqnum_ = seqnum;
   check_read_status(status);
   row.records = line_number - 3;
-  row.first_seq = start_seq_;
   row.last_seq = seqnum_;
   if (seqnum_ != end_seq_) {
     return end_mismatch(name.view(), line_number, seqnum_, end_seq_,
                         status == io::BadRecord ? diagnostics::unreadable_field(line) : "",
-                        reference);
+                        reference, header_notes(findings, subbasin));
   }
   if (status == io::BadRecord) {
     findings.unread_after(line_number + 1);
   } else if (io::last_line_unterminated(RunUnit) && last_length < record::Layout.length()) {
     findings.cut_short(line_number, last_length);
   }
-  findings.finish();
+  if (coverage_kept_) {
+    missing_days_.clear();
+    findings.finish(&missing_days_);
+    for (const std::int64_t day_index : missing_days_) {
+      missing_area_[static_cast<std::size_t>(day_index - 1)] += static_cast<double>(area);
+    }
+  } else {
+    findings.finish();
+  }
   return {};
+}
+
+// With --check, after a stop on the open daily file: its records from the line after
+// `line_number` (the record there dated `seqnum`, 0 for none yet) read to its end, so that its
+// row tells what the file holds.
+void LumpingRun::count_the_rest(io::LineReader& reader, std::int64_t line_number,
+                                std::int32_t seqnum, SubbasinRow& row) {
+  record::DailyRecord daily;
+  record::DateMemo memo;
+  std::string_view line;
+  RecordSequence sequence;
+  io::Status status = io::Success;
+  while ((status = record::read_daily_record(reader, daily, memo, line)) == io::Success) {
+    ++line_number;
+    sequence.set(daily.date, seqnum);
+  }
+  check_read_status(status);
+  row.records = line_number - 3;
+  row.last_seq = seqnum;
 }
 
 Stop LumpingRun::lumping_pass() {
   total_area_ = 0.0;
+  const auto summed_days = static_cast<std::size_t>(std::clamp<std::int64_t>(days(), 0, max_days_));
+  weighted_sum_.assign(summed_days, record::DaySums{});
+  if (coverage_kept_) missing_area_.assign(summed_days, 0.0);
   diagnostics::FileFindings findings;
   for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
     const FileName name = subbasin_file_name(DailyPrefix, subbasin);
@@ -200,21 +345,40 @@ Stop LumpingRun::lumping_pass() {
       io::show_progress({progress.data(), reading.size() + name.length});
     }
     if (!open_subbasin_file(name)) continue;
-    findings.start(start_seq_, std::clamp<std::int64_t>(days(), 0, MaxDays));
+    findings.start(start_seq_, std::clamp<std::int64_t>(days(), 0, max_days_));
     SubbasinRow& row = rows_.emplace_back();
     row.number = subbasin;
     row.area = static_cast<double>(area_of(subbasin));
+    // What the parameter file told stands in the row too.
+    std::string area_finding;
+    for (const AreaFinding& finding : area_findings_) {
+      if (finding.subbasin == subbasin && !finding.left_out) {
+        area_finding =
+            std::string(subbasin_file_name(ParameterPrefix, subbasin).view()) + ": " + finding.text;
+      }
+    }
     Stop found = lump_daily_file(subbasin, name, findings, row);
     io::close(RunUnit);
-    if (found.stopped()) return found;
+    if (found.stopped()) {
+      if (!options_.check) return found;
+      stops_.push_back(std::move(found));
+      continue;
+    }
     row.missing = findings.missing();
     row.repeated = findings.repeated();
     row.blank = findings.undated();
+    row.findings = area_finding;
     if (findings.any()) {
-      row.findings = findings.summary();
-      if (options_.strict) return irregular_series(name.view(), row.findings);
+      const std::string summary = findings.summary(
+          lumped_area_ > 0.0 ? static_cast<double>(area_of(subbasin)) / lumped_area_ : 0.0, gaps_);
+      row.findings += (row.findings.empty() ? "" : "; ") + summary;
+      if (options_.strict) {
+        if (!options_.check) return irregular_series(name.view(), summary);
+        stops_.push_back(irregular_series(name.view(), summary));
+        continue;
+      }
       warnings_.push_back(std::string(io::program_name()) +
-                          ": warning: " + std::string(name.view()) + ": " + row.findings);
+                          ": warning: " + std::string(name.view()) + ": " + summary);
     }
   }
   return {};
@@ -234,9 +398,9 @@ Stop LumpingRun::check_before_writing() {
                            lumped);
   }
   const std::string_view reference = reference_name_.view();
-  if (days() > MaxDays) {
+  if (days() > max_days_) {
     return range_beyond_days(reference, reference_last_line_, start_seq_, end_seq_, days(),
-                             MaxDays);
+                             max_days_);
   }
   if (days() <= 0) return {};
   std::int32_t day = 0;
@@ -247,12 +411,25 @@ Stop LumpingRun::check_before_writing() {
     return range_beyond_last_year(reference, reference_last_line_, end_seq_);
   }
   // Each sum becomes its lumped value here, once: times 1 / TotalArea, rounded once to single
-  // precision. The writing pass writes them as they stand.
+  // precision (a day that not every sub-basin has: as --gaps says). The writing pass writes them
+  // as they stand.
   const double reciprocal = 1.0 / total_area_;
+  if (coverage_kept_) coverage_.assign(static_cast<std::size_t>(days()), 1.0f);
   for (std::int64_t k = 1; k <= days(); ++k) {
-    record::DaySums& sums = weighted_sum_[static_cast<std::size_t>(k - 1)];
+    const auto at = static_cast<std::size_t>(k - 1);
+    record::DaySums& sums = weighted_sum_[at];
+    double day_reciprocal = reciprocal;
+    if (coverage_kept_ && missing_area_[at] > 0.0) {
+      const double covered = total_area_ - missing_area_[at];
+      coverage_[at] = static_cast<float>(covered / total_area_);
+      if (gaps_ == Gaps::Missing || (gaps_ == Gaps::Area && !(covered > 0.0))) {
+        sums.fill(MissingValue);
+        continue;
+      }
+      if (gaps_ == Gaps::Area) day_reciprocal = 1.0 / covered;
+    }
     for (std::size_t column = 0; column < record::Layout.value_count; ++column) {
-      const float value = static_cast<float>(static_cast<double>(sums[column]) * reciprocal);
+      const float value = static_cast<float>(static_cast<double>(sums[column]) * day_reciprocal);
       sums[column] = value;
       if (record::value_reads_back(value)) continue;
       return value_out_of_range(record::ValueNames[column],

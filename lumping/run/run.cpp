@@ -12,8 +12,10 @@ namespace run {
 
 LumpingRun::LumpingRun(const RunOptions& options)
     : options_(options),
-      started_(std::chrono::steady_clock::now()),
-      weighted_sum_(static_cast<std::size_t>(MaxDays)) {
+      max_days_(options.day_limit()),
+      gaps_(options.gap_choice()),
+      coverage_kept_(options.any_output() || options.gap_choice() != Gaps::Keep),
+      started_(std::chrono::steady_clock::now()) {
   subbasin_area_.fill(MissingArea);
 }
 
@@ -42,15 +44,29 @@ void LumpingRun::writing_pass() {
   io::clear_progress();
 }
 
+// --check: every pass over every file whatever it finds, each stop noted on the way; the first
+// is the run's outcome.
+int LumpingRun::check() {
+  const auto note = [this](Stop found) {
+    if (found.stopped()) stops_.push_back(std::move(found));
+  };
+  note(area_pass());
+  if (Stop found = reference_pass(); found.stopped()) {
+    note(std::move(found));
+  } else {
+    note(lumping_pass());
+    if (stops_.empty()) note(check_before_writing());
+  }
+  write_check_table();
+  return stops_.empty() && warnings_.empty() ? ExitNormal : ExitStopped;
+}
+
 int LumpingRun::run() {
+  if (options_.check) return check();
   Stop outcome = area_pass();
   if (!outcome.stopped()) outcome = reference_pass();
   if (!outcome.stopped()) outcome = lumping_pass();
   if (!outcome.stopped()) outcome = check_before_writing();
-  if (options_.check) {
-    write_check_table(outcome);
-    return outcome.stopped() || !warnings_.empty() ? ExitStopped : ExitNormal;
-  }
   if (outcome.stopped()) {
     io::write_error_line(outcome.text);
     io::write_error_line(outcome.detail);

@@ -76,10 +76,10 @@ Stop negative_area(std::string_view parameters, float area) {
 }
 
 Stop late_or_early_start(std::string_view name, std::int32_t seqnum, std::int32_t start_seq,
-                         std::string_view reference) {
+                         std::string_view reference, const std::string& notes) {
   return stop(StopStartDateMismatch, detail_line(name, 4,
                                                  "the series starts on " + iso_date(seqnum) +
-                                                     common_start(start_seq, reference)));
+                                                     common_start(start_seq, reference) + notes));
 }
 
 Stop record_beyond_days(std::string_view name, std::int64_t line, std::int32_t seqnum,
@@ -101,7 +101,8 @@ Stop record_before_start(std::string_view name, std::int64_t line, std::int32_t 
 }
 
 Stop end_mismatch(std::string_view name, std::int64_t last_line, std::int32_t seqnum,
-                  std::int32_t end_seq, const std::string& unreadable, std::string_view reference) {
+                  std::int32_t end_seq, const std::string& unreadable, std::string_view reference,
+                  const std::string& notes) {
   std::string what = "the series ends on " + iso_date(seqnum);
   std::int64_t at = last_line;
   if (!unreadable.empty()) {
@@ -111,11 +112,21 @@ Stop end_mismatch(std::string_view name, std::int64_t last_line, std::int32_t se
   }
   return stop(StopEndDateMismatch, detail_line(name, at,
                                                what + "; the common end is " + iso_date(end_seq) +
-                                                   from_reference(reference)));
+                                                   from_reference(reference) + notes));
 }
 
 Stop irregular_series(std::string_view name, const std::string& findings) {
   return stop(std::string(StopIrregularSeries) + std::string(name), detail_line(name, 0, findings));
+}
+
+Stop area_without_point(std::string_view parameters, const std::string& finding) {
+  return stop(std::string(StopAreaWithoutPoint) + std::string(parameters),
+              detail_line(parameters, 2, finding));
+}
+
+Stop subbasin_left_out(std::string_view parameters, const std::string& finding) {
+  return stop(std::string(StopSubbasinLeftOut) + std::string(parameters),
+              detail_line(parameters, 0, finding));
 }
 
 Stop total_area_zero(std::string_view first_parameters, const std::string& lumped_parameters) {

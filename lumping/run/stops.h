@@ -37,8 +37,9 @@ Stop no_first_record_at_start(std::string_view name, std::int64_t line, const st
 // A daily file without an area: its parameter file is not there, or holds a negative area.
 Stop no_area_for(std::string_view parameters, std::string_view daily);
 Stop negative_area(std::string_view parameters, float area);
+// `notes` ("; ..." or empty) say what may explain it, as a header read as a record.
 Stop late_or_early_start(std::string_view name, std::int32_t seqnum, std::int32_t start_seq,
-                         std::string_view reference);
+                         std::string_view reference, const std::string& notes);
 Stop record_beyond_days(std::string_view name, std::int64_t line, std::int32_t seqnum,
                         std::int64_t day_index, std::int32_t start_seq, std::int32_t max_days);
 Stop record_before_start(std::string_view name, std::int64_t line, std::int32_t seqnum,
@@ -46,8 +47,11 @@ Stop record_before_start(std::string_view name, std::int64_t line, std::int32_t 
 // A daily file that ends on another day than the common end; `unreadable` is why its series
 // ends early (the text of the line after its last record), empty when it just ends.
 Stop end_mismatch(std::string_view name, std::int64_t last_line, std::int32_t seqnum,
-                  std::int32_t end_seq, const std::string& unreadable, std::string_view reference);
+                  std::int32_t end_seq, const std::string& unreadable, std::string_view reference,
+                  const std::string& notes);
 Stop irregular_series(std::string_view name, const std::string& findings);
+Stop area_without_point(std::string_view parameters, const std::string& finding);
+Stop subbasin_left_out(std::string_view parameters, const std::string& finding);
 Stop total_area_zero(std::string_view first_parameters, const std::string& lumped_parameters);
 Stop range_beyond_days(std::string_view reference, std::int64_t last_line, std::int32_t start_seq,
                        std::int32_t end_seq, std::int64_t days, std::int32_t max_days);

@@ -23,7 +23,7 @@ def make_basin(directory, areas, count=40, first=datetime.date(1995, 1, 1), seed
     rng = np.random.default_rng(seed)
     for number, area in areas.items():
         write_area(directory / f"Param{number:02d}.SUP", area)
-        lines = [record_line(date, rng.choice([0.0, 1.0]) * rng.uniform(-5, 5, 6) *
+        lines = [record_line(date, rng.choice([0.0, 1.0]) * rng.uniform(0, 5, 6) *
                              10.0 ** rng.integers(-3, 4, 6))
                  for date in days(first, count)]
         write_daily(directory / f"OUTPUT{number:02d}.SUP", lines)
@@ -36,7 +36,7 @@ def run_by_hand(directory, *arguments):
 
 
 def test_the_lumped_series_is_the_one_lump_writes(tmp_path):
-    basin = make_basin(tmp_path / "basin", {1: "  2.5", 2: "  0.75", 5: "  12"})
+    basin = make_basin(tmp_path / "basin", {1: "  2.5", 2: "  0.75", 5: "  12."})
     by_hand = shutil.copytree(basin, tmp_path / "by_hand")
     assert run_by_hand(by_hand).returncode == 0
     frame = wenlo.lump(basin)
@@ -59,7 +59,7 @@ def test_one_sub_basin_of_area_1_lumps_to_its_own_values(tmp_path):
 
 
 def test_a_stop_raises_lump_error_with_lumps_own_words(tmp_path):
-    basin = make_basin(tmp_path / "basin", {1: "  1", 2: "  1"})
+    basin = make_basin(tmp_path / "basin", {1: "  1.", 2: "  1."})
     lines = (basin / "OUTPUT02.SUP").read_text().splitlines()
     lines[20] = lines[20][:8] + " 0.1x34E+00" + lines[20][19:]
     (basin / "OUTPUT02.SUP").write_text("\n".join(lines) + "\n")
@@ -84,7 +84,7 @@ def test_a_stop_raises_lump_error_with_lumps_own_words(tmp_path):
     (lambda basin: shutil.rmtree(basin), 2, "lump: {basin}: cannot change to this directory"),
 ])
 def test_every_kind_of_end_without_output_raises_lump_error(tmp_path, change, status, stop):
-    basin = make_basin(tmp_path / "basin", {1: "  1", 2: "  1"})
+    basin = make_basin(tmp_path / "basin", {1: "  1.", 2: "  1."})
     change(basin)
     with pytest.raises(wenlo.LumpError) as raised:
         wenlo.lump(basin)
@@ -93,7 +93,7 @@ def test_every_kind_of_end_without_output_raises_lump_error(tmp_path, change, st
 
 
 def test_findings_are_warnings_or_with_strict_a_stop(tmp_path):
-    basin = make_basin(tmp_path, {1: "  1", 2: "  1"})
+    basin = make_basin(tmp_path, {1: "  1.", 2: "  1."})
     lines = (basin / "OUTPUT02.SUP").read_text().splitlines()
     del lines[10]
     (basin / "OUTPUT02.SUP").write_text("\n".join(lines) + "\n")
@@ -132,7 +132,7 @@ with open(os.path.join(directory, "OUTPUTDM.SUP"), "w") as file:
 
 
 def test_the_outputs_are_written_beside_the_lumped_file(tmp_path):
-    basin = make_basin(tmp_path, {1: "  1"})
+    basin = make_basin(tmp_path, {1: "  1."})
     wenlo.lump(basin, csv="series.csv")
     assert (basin / "series.csv").exists()
 
