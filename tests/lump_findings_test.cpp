@@ -80,16 +80,21 @@ TEST_P(LumpFindings, AreWarnedAboutAndChangeNoOutput) {
 TEST_P(LumpFindings, StrictStopsCheckWritesNothingQuietLumps) {
   const testing_support::CurrentDirectory in(dir.path());
   dir.write("OUTPUTDM.SUP", OlderOutput);
-  const int strict = lumping::run_lumping({.strict = true});
+  const auto with = [](bool lumping::RunOptions::*flag) {
+    lumping::RunOptions options;
+    options.*flag = true;
+    return options;
+  };
+  const int strict = lumping::run_lumping(with(&lumping::RunOptions::strict));
   EXPECT_EQ(strict, clean() ? lumping::ExitNormal : lumping::ExitStopped);
   EXPECT_EQ(dir.read("OUTPUTDM.SUP"), clean() ? expected : OlderOutput);
 
   fs::remove(dir / "OUTPUTDM.SUP");
-  EXPECT_EQ(lumping::run_lumping({.check = true}),
+  EXPECT_EQ(lumping::run_lumping(with(&lumping::RunOptions::check)),
             clean() ? lumping::ExitNormal : lumping::ExitStopped);
   EXPECT_FALSE(dir.exists("OUTPUTDM.SUP"));
 
-  EXPECT_EQ(lumping::run_lumping({.quiet = true}), lumping::ExitNormal);
+  EXPECT_EQ(lumping::run_lumping(with(&lumping::RunOptions::quiet)), lumping::ExitNormal);
   EXPECT_EQ(dir.read("OUTPUTDM.SUP"), expected);
 }
 
