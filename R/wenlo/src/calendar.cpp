@@ -78,8 +78,7 @@ R_xlen_t recycled_length(std::span<const Argument> arguments) {
 // Runs `routine` on every element. It takes the element's arguments and writes its outputs,
 // returning the failure's message if any; each call sees a fresh error state.
 template <std::size_t Arity, std::size_t Outputs, typename Routine>
-Rcpp::List vectorised(const std::array<Argument, Arity>& arguments, bool logical,
-                      Routine routine) {
+Rcpp::List vectorised(const std::array<Argument, Arity>& arguments, bool logical, Routine routine) {
   const R_xlen_t length = recycled_length(arguments);
   std::array<std::vector<int>, Outputs> results;
   for (auto& result : results) result.assign(static_cast<std::size_t>(length), NA_INTEGER);
@@ -111,8 +110,8 @@ Rcpp::List vectorised(const std::array<Argument, Arity>& arguments, bool logical
     for (std::size_t k = 0; k < Outputs; ++k) {
       // R's NA is the smallest int: a result there would read as missing.
       if (!logical && out[k] == NA_INTEGER) {
-        failure = Failure{element, "the result " + std::to_string(out[k]) +
-                                       " lies outside R's integer range"};
+        failure = Failure{
+            element, "the result " + std::to_string(out[k]) + " lies outside R's integer range"};
         break;
       }
       results[k][static_cast<std::size_t>(element)] = out[k];

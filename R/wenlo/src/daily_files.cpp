@@ -76,7 +76,9 @@ struct DailyReading {
   std::optional<Unreadable> bad_line;
 };
 
-FileFailure failure_of(io::Status status) { return {status, io::status_text(status)}; }
+FileFailure failure_of(io::Status status) {
+  return {status, io::status_text(status)};
+}
 
 // The day number of 1 January 1970, R's day 0.
 std::int64_t unix_epoch_seqnum() {
@@ -185,11 +187,11 @@ AreaReading read_area(const std::string& name) {
                        lines == 0 ? "the file is empty; its line 2 holds the area"
                                   : "the file ends after line 1; line 2 holds the area"};
   } else if (status == io::BadRecord) {
-    reading.problem = {2, 1,
-                       "columns 1-13 " +
-                           lumping::diagnostics::quoted(
-                               io::field_columns(area_line, 1, lumping::AreaWidth)) +
-                           " hold no area"};
+    reading.problem = {
+        2, 1,
+        "columns 1-13 " +
+            lumping::diagnostics::quoted(io::field_columns(area_line, 1, lumping::AreaWidth)) +
+            " hold no area"};
   } else {
     reading.failure = failure_of(status);
   }
@@ -241,8 +243,9 @@ Rcpp::List read_daily_file(const std::string& name) {
       Rcpp::Named("days") = Rcpp::NumericVector(reading.days.begin(), reading.days.end()),
       Rcpp::Named("values") = values,
       Rcpp::Named("undated_lines") = static_cast<double>(reading.undated),
-      Rcpp::Named("bad_line") = reading.bad_line ? Rcpp::RObject(unreadable_object(*reading.bad_line))
-                                                 : Rcpp::RObject(R_NilValue));
+      Rcpp::Named("bad_line") = reading.bad_line
+                                    ? Rcpp::RObject(unreadable_object(*reading.bad_line))
+                                    : Rcpp::RObject(R_NilValue));
 }
 
 // [[Rcpp::export(name = ".read_area_file")]]
@@ -251,8 +254,8 @@ Rcpp::List read_area_file(const std::string& name) {
   const AreaReading reading = read_area(name);
   return Rcpp::List::create(
       Rcpp::Named("failure") = failure_object(reading.failure),
-      Rcpp::Named("area") = reading.area ? Rcpp::RObject(Rcpp::wrap(*reading.area))
-                                         : Rcpp::RObject(R_NilValue),
+      Rcpp::Named("area") =
+          reading.area ? Rcpp::RObject(Rcpp::wrap(*reading.area)) : Rcpp::RObject(R_NilValue),
       Rcpp::Named("problem") = reading.area || reading.failure
                                    ? Rcpp::RObject(R_NilValue)
                                    : Rcpp::RObject(unreadable_object(reading.problem)));
