@@ -54,8 +54,9 @@ COLUMNS
   where the problem is the file's length.
 
   A file that cannot be opened or read signals a \code{wenlo_file_error} with the
-  fields \code{path} and \code{status} (the system's error number) and the message
-  \code{"FILE: reason"}.
+  fields \code{path} and \code{status} (the system's error number; above 1000000 for
+  the refusals of the I/O layer itself, a file that is not a regular file or a line longer
+  than 1 MiB) and the message \code{"FILE: reason"}.
 }
 \seealso{\code{\link{read_basin}}, \code{\link{lump}}}
 \examples{

@@ -179,6 +179,10 @@ test_that("a file that cannot be read is a wenlo_file_error with the system's re
   expect_identical(conditionMessage(error), paste0(missing, ": No such file or directory"))
   expect_identical(error$path, missing)
   expect_error(read_daily(directory), class = "wenlo_file_error")
+  # A line beyond the I/O layer's limit is refused, never read on without limit.
+  long <- write_daily(file.path(directory, "OUTPUT02.SUP"), strrep("1", 2^20 + 1))
+  error <- expect_error(read_daily(long), class = "wenlo_file_error")
+  expect_identical(error$status, 1000002L)
   expect_error(read_area(file.path(directory, "Param01.SUP")), class = "wenlo_file_error")
   expect_error(read_daily(c("a", "b")), "single, non-empty character string")
   expect_error(read_daily(NA_character_), "single, non-empty character string")
