@@ -1,0 +1,108 @@
+# lump(): the lumping run, as the lump program makes it, in a process of its own, so that nothing
+# in the run can end the R session.
+
+# The program's exit statuses: a stop (the run found the data unfit) and a report (a file could
+# not be read or written, or a usage error).
+EXIT_STOPPED <- 1L
+EXIT_REPORT <- 2L
+
+# The lump of the build that installed this package, as it recorded it.
+recorded_program <- function() {
+  record <- system.file("lump-program", package = "wenlo")
+  if (!nzchar(record)) return(NULL)
+  program <- readLines(record, n = 1L, warn = FALSE, encoding = "UTF-8")
+  if (length(program) == 1L && nzchar(program) && file.exists(program) &&
+      !dir.exists(program) && file.access(program, 1L) == 0L) {
+    program
+  } else {
+    NULL
+  }
+}
+
+lump_program <- function(program = NULL) {
+  if (!is.null(program)) return(path.expand(program))
+  found <- recorded_program()
+  if (is.null(found)) {
+    on_path <- Sys.which("lump")
+    if (nzchar(on_path)) found <- unname(on_path)
+  }
+  if (is.null(found)) {
+    stop("no lump program: none was recorded by the build that installed the wenlo package ",
+         "and none is on PATH; name one with program =", call. = FALSE)
+  }
+  found
+}
+
+is_absolute <- function(path) grepl("^(/|~|[A-Za-z]:[/\\\\]|[/\\\\]{2})", path)
+
+# Standard output and error of the run, as text lines without their line ends.
+output_lines <- function(file) {
+  size <- file.size(file)
+  if (is.na(size) || size == 0) return(character(0))
+  bytes <- readBin(file, "raw", n = size)
+  bytes[bytes == as.raw(0L)] <- charToRaw(" ")
+  text <- iconv(list(bytes), "UTF-8", "UTF-8", sub = "\uFFFD")
+  lines <- strsplit(text, "\n", fixed = TRUE)[[1L]]
+  sub("\r$", "", lines)
+}
+
+option_argument <- function(option, name) {
+  if (is.null(name)) return(NULL)
+  if (!is.character(name) || length(name) != 1L || is.na(name)) {
+    stop(option, " must name one file", call. = FALSE)
+  }
+  paste0(option, "=", name)
+}
+
+lump <- function(dir, program = NULL, strict = FALSE, quiet = FALSE, csv = NULL, netcdf = NULL,
+                 report = NULL, plot = NULL, timeout = 0) {
+  executable <- lump_program(program)
+  if (!is.character(dir) || length(dir) != 1L || is.na(dir) || !nzchar(dir)) {
+    stop("dir must be a single, non-empty character string", call. = FALSE)
+  }
+  # An absolute name can never be taken for an option.
+  directory <- path.expand(dir)
+  if (!is_absolute(directory)) directory <- file.path(getwd(), directory)
+  arguments <- c("-C", directory, if (isTRUE(quiet)) "--quiet", if (isTRUE(strict)) "--strict",
+                 option_argument("--csv", csv), option_argument("--netcdf", netcdf),
+                 option_argument("--report", report), option_argument("--plot", plot))
+  out <- tempfile("lump-stdout-")
+  err <- tempfile("lump-stderr-")
+  on.exit(unlink(c(out, err)), add = TRUE)
+  # system2 runs the command line through the shell; it quotes the program, and the arguments
+  # are quoted here.
+  status <- suppressWarnings(system2(executable, shQuote(arguments), stdout = out,
+                                     stderr = err, stdin = nullfile(), timeout = timeout))
+  lines <- output_lines(err)
+  stderr <- paste0(lines, collapse = "\n")
+  if (timeout > 0 && identical(status, 124L)) {
+    stop(condition("wenlo_lump_timeout",
+                   paste0(executable, " did not end within ", timeout, " seconds"),
+                   directory = directory, timeout = timeout))
+  }
+  if (status == 127L && !file.exists(executable)) {
+    stop(lump_error(paste0(executable, " could not be started"), NA_character_, status, stderr,
+                    directory))
+  }
+  # The shell reports a program ended by a signal as 128 + the signal's number; lump itself ends
+  # with 0, 1 or 2.
+  if (status > 128L && status < 128L + 65L) {
+    stop(lump_error(paste0(executable, " was ended by signal ", status - 128L), NA_character_,
+                    -(status - 128L), stderr, directory))
+  }
+  if (status != 0L) {
+    stop_text <- if (length(lines)) lines[[1L]] else {
+      paste0(executable, " ended with exit status ", status)
+    }
+    detail <- if (length(lines) > 1L) lines[[2L]] else NA_character_
+    stop(lump_error(stop_text, detail, status, stderr, directory))
+  }
+  found <- lines[nzchar(lines)]
+  for (line in found) {
+    warning(structure(class = c("wenlo_lump_warning", "warning", "condition"),
+                      list(message = line, call = NULL)))
+  }
+  series <- read_daily(file.path(directory, "OUTPUTDM.SUP"))
+  attr(series, "warnings") <- found
+  series
+}

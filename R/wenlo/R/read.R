@@ -1,0 +1,83 @@
+# The six values of a daily record, in the order of their columns.
+COLUMNS <- c("RUNOFF", "USZM", "LSZM", "GROUND", "SURFACE", "SNOW")
+
+HEADER_LINES <- 3L
+SUBBASINS <- 1:22
+
+# The name for the system: R's file functions expand a leading tilde, and so do these.
+system_name <- function(path) {
+  if (!is.character(path) || length(path) != 1L || is.na(path) || !nzchar(path)) {
+    stop("a file name must be a single, non-empty character string", call. = FALSE)
+  }
+  enc2native(path.expand(path))
+}
+
+# Header lines come as bytes: text in UTF-8, with each byte that is not part of UTF-8 text, and
+# each NUL (which R strings cannot hold), shown as U+FFFD.
+REPLACEMENT <- as.raw(c(0xef, 0xbf, 0xbd))
+
+header_text <- function(bytes) {
+  if (any(bytes == as.raw(0L))) {
+    bytes <- unlist(lapply(bytes, function(byte) if (byte == as.raw(0L)) REPLACEMENT else byte))
+  }
+  iconv(list(bytes), "UTF-8", "UTF-8", sub = "\uFFFD")
+}
+
+read_daily <- function(path, on_bad_line = c("error", "stop")) {
+  on_bad_line <- match.arg(on_bad_line)
+  raw <- .read_daily_file(system_name(path))
+  if (!is.null(raw$failure)) stop(file_error(path, raw$failure))
+  header <- vapply(raw$header, header_text, "")
+  if (length(header) < HEADER_LINES) {
+    what <- if (length(header) == 0L) {
+      "the file is empty; its first three lines are the header"
+    } else {
+      paste0("the file ends after line ", length(header), ", within the three header lines")
+    }
+    stop(format_error(path, NA_real_, NA_real_, what))
+  }
+  stopped_at_line <- NA_real_
+  if (!is.null(raw$bad_line)) {
+    bad <- raw$bad_line
+    if (on_bad_line == "error") stop(format_error(path, bad$line, bad$column, bad$what))
+    stopped_at_line <- bad$line
+  }
+  days <- raw$days
+  class(days) <- "Date"
+  frame <- c(list(date = days), raw$values)
+  structure(frame, class = "data.frame", row.names = c(NA_integer_, -length(days)),
+            path = path, header = header, undated_lines = raw$undated_lines,
+            stopped_at_line = stopped_at_line)
+}
+
+read_area <- function(path) {
+  raw <- .read_area_file(system_name(path))
+  if (!is.null(raw$failure)) stop(file_error(path, raw$failure))
+  if (!is.null(raw$problem)) {
+    problem <- raw$problem
+    line <- if (problem$line == 0) NA_real_ else problem$line
+    column <- if (problem$column == 0) NA_real_ else problem$column
+    stop(format_error(path, line, column, problem$what))
+  }
+  raw$area
+}
+
+# Whether a name is there at all: a dangling link is, so that reading it reports what the run
+# would.
+is_there <- function(path) {
+  link <- Sys.readlink(path)  # NA where there is nothing, "" where it is no link
+  file.exists(path) || (!is.na(link) && nzchar(link))
+}
+
+read_basin <- function(dir, on_bad_line = c("error", "stop")) {
+  on_bad_line <- match.arg(on_bad_line)
+  areas <- structure(numeric(0), names = character(0))
+  daily <- structure(list(), names = character(0))
+  for (number in SUBBASINS) {
+    parameters <- file.path(dir, sprintf("Param%02d.SUP", number))
+    if (is_there(parameters)) areas[as.character(number)] <- read_area(parameters)
+    series <- file.path(dir, sprintf("OUTPUT%02d.SUP", number))
+    if (is_there(series)) daily[[as.character(number)]] <- read_daily(series, on_bad_line)
+  }
+  list(areas = areas, daily = daily)
+}

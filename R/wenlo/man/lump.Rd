@@ -1,0 +1,61 @@
+\name{lump}
+\alias{lump}
+\alias{lump_program}
+\alias{wenlo_lump_error}
+\alias{wenlo_lump_warning}
+\alias{wenlo_lump_timeout}
+\title{Lump a Basin with the lump Program}
+\description{
+  Runs the lumping program \command{lump} on a basin directory, in a process of its
+  own (nothing in the run can end the R session), and returns the lumped series that
+  it wrote, \file{OUTPUTDM.SUP}, as \code{\link{read_daily}} reads it.
+}
+\usage{
+lump(dir, program = NULL, strict = FALSE, quiet = FALSE, csv = NULL, netcdf = NULL,
+     report = NULL, plot = NULL, timeout = 0)
+lump_program(program = NULL)
+}
+\arguments{
+  \item{dir}{the basin's directory.}
+  \item{program}{the \command{lump} to run; by default the one recorded by the build
+    that installed this package, then the first on the \env{PATH}.}
+  \item{strict}{\code{TRUE} makes every finding about the data a stop
+    (\option{--strict}).}
+  \item{quiet}{\code{TRUE} leaves \command{lump}'s warnings out (\option{--quiet}).}
+  \item{csv, netcdf, report, plot}{file names of further outputs of the same run
+    (\option{--csv=FILE} and so on), relative to the basin's directory as
+    \command{lump} takes them.}
+  \item{timeout}{seconds after which a run that has not ended is ended; 0 for none.}
+}
+\value{
+  \code{lump}: the lumped series, a data frame as \code{\link{read_daily}} returns it,
+  with the attribute \code{warnings}: \command{lump}'s warning lines (each also signalled
+  as a warning of class \code{wenlo_lump_warning}).
+
+  \code{lump_program}: the file name of the \command{lump} that \code{lump} runs.
+}
+\section{Conditions}{
+  A run that ends without writing \file{OUTPUTDM.SUP} signals an error condition of
+  class \code{wenlo_lump_error} (also \code{wenlo_error}, \code{error},
+  \code{condition}) with the fields \code{stop} (the first line of standard error: the
+  stop text, e.g. \code{"Mismatch in end date"}, or the report of a file that could not
+  be read or written), \code{detail} (the line after it that says where and what was
+  found, \code{NA} when there is none), \code{status} (the exit status: 1 for a stop, 2
+  for a report; minus the signal's number for a program ended by a signal),
+  \code{stderr} and \code{directory}. Its message is the stop text and the detail
+  line. A run that outlasts \code{timeout} signals a \code{wenlo_lump_timeout}.
+}
+\seealso{\code{\link{read_daily}}, \code{\link{read_basin}}}
+\examples{
+program <- tryCatch(lump_program(), error = function(e) NULL)
+if (!is.null(program)) {
+  basin <- file.path(tempdir(), "basin")
+  dir.create(basin)
+  file.copy(list.files(system.file("extdata", "basin", package = "wenlo"),
+                       full.names = TRUE), basin)
+  lumped <- lump(basin)
+  head(lumped)
+  unlink(basin, recursive = TRUE)
+}
+}
+\keyword{file}

@@ -1,0 +1,286 @@
+// The daily files and parameter files of a basin, read by lump's own readers: the record module
+// with the fast paths of the read path in use, and the area of lumping/formats.h. Each record's
+// date becomes the day the run counts it on, as days since 1970-01-01 (R's Date); each value is
+// the float the run adds, widened to a double. A file is read whole into C++ containers and
+// closed before any R object is made (glue.h says why).
+#include <Rcpp.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diagnostics.h"
+#include "formats.h"
+#include "glue.h"
+#include "io/fields.h"
+#include "io/units.h"
+#include "record/read_path.h"
+#include "record/record.h"
+#include "wenloutil/calendar.h"
+
+namespace wenlo::r {
+namespace {
+
+namespace record = lumping::record;
+using record::Layout;
+
+constexpr std::size_t ValueCount = Layout.value_count;
+constexpr std::int32_t HeaderLines = 3;
+
+// The files are read on a unit of the I/O layer's table like any other; the highest free one is
+// taken, as far as possible from the small numbers that a program's own code would use.
+std::optional<std::int32_t> free_unit() {
+  for (std::int32_t unit = io::MaxUnit; unit >= 0; --unit) {
+    if (!io::unit_in_use(unit)) return unit;
+  }
+  return std::nullopt;
+}
+
+class OpenFile {
+ public:
+  explicit OpenFile(std::int32_t unit) : unit_(unit) {}
+  ~OpenFile() { io::close(unit_); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  std::int32_t unit() const { return unit_; }
+
+ private:
+  std::int32_t unit_;
+};
+
+// Where a line that does not read stands: its number, the first column of the field that does
+// not read and what was found there, in the words of lump's detail lines.
+struct Unreadable {
+  std::int64_t line = 0;
+  std::size_t column = 0;
+  std::string what;
+};
+
+// A file that could not be opened or read: the I/O layer's status (a system error number, or
+// one of the layer's own refusals) and its text.
+struct FileFailure {
+  io::Status status = io::Success;
+  std::string text;
+};
+
+struct DailyReading {
+  std::optional<FileFailure> failure;
+  std::vector<std::string> header;
+  std::vector<double> days;
+  std::array<std::vector<double>, ValueCount> values;
+  std::int64_t undated = 0;
+  std::optional<Unreadable> bad_line;
+};
+
+FileFailure failure_of(io::Status status) {
+  return {status, io::status_text(status)};
+}
+
+// The day number of 1 January 1970, R's day 0.
+std::int64_t unix_epoch_seqnum() {
+  std::int32_t seqnum = 0;
+  wenloutil::datesequence(1, 1, 1970, seqnum);
+  return seqnum;
+}
+
+// A daily file: the header's lines, then the records up to the end or to the first line that
+// does not read. Undated lines (blank, or dated in year 0 or before) are counted and left out.
+DailyReading read_daily(const std::string& name) {
+  const FreshErrorState fresh;
+  DailyReading reading;
+  const auto unit = free_unit();
+  if (!unit) {
+    reading.failure = FileFailure{io::Success, "every unit of the I/O layer is in use"};
+    return reading;
+  }
+  OpenFile file(*unit);
+  if (const io::Status status = io::open_existing(file.unit(), name, io::FileAccess::TextRecords);
+      status != io::Success) {
+    reading.failure = failure_of(status);
+    return reading;
+  }
+  std::string_view line;
+  for (std::int32_t line_number = 1; line_number <= HeaderLines; ++line_number) {
+    const io::Status status = io::read_line(file.unit(), line);
+    if (status == io::EndOfFile) break;
+    if (status != io::Success) {
+      reading.failure = failure_of(status);
+      return reading;
+    }
+    reading.header.emplace_back(line);
+  }
+  if (reading.header.size() < HeaderLines) return reading;
+
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(name, error);
+  const std::size_t expected = error ? 0 : static_cast<std::size_t>(bytes / (Layout.length() + 1));
+  reading.days.reserve(expected);
+  for (auto& column : reading.values) column.reserve(expected);
+
+  const std::int64_t epoch = unix_epoch_seqnum();
+  lumping::RecordSequence sequence;  // each record's day as the run counts it
+  std::int32_t seqnum = 0;
+  std::int64_t line_number = HeaderLines;
+  io::LineReader reader(file.unit());
+  record::DailyRecord daily;
+  record::DateMemo memo;
+  while (true) {
+    const io::Status status = record::read_daily_record(reader, daily, memo, line);
+    if (status == io::EndOfFile) break;
+    ++line_number;
+    if (status == io::BadRecord) {
+      const auto field = lumping::diagnostics::first_unreadable_field(line);
+      reading.bad_line = Unreadable{line_number, field ? field->columns.first : 1,
+                                    lumping::diagnostics::unreadable_field(line)};
+      break;
+    }
+    if (status != io::Success) {
+      reading.failure = failure_of(status);
+      return reading;
+    }
+    if (daily.date.year <= wenloutil::BaseYear) {
+      ++reading.undated;
+      continue;
+    }
+    sequence.set(daily.date, seqnum);
+    reading.days.push_back(static_cast<double>(std::int64_t{seqnum} - epoch));
+    for (std::size_t k = 0; k < ValueCount; ++k) {
+      reading.values[k].push_back(static_cast<double>(daily.values[k]));
+    }
+  }
+  return reading;
+}
+
+struct AreaReading {
+  std::optional<FileFailure> failure;
+  std::optional<double> area;
+  Unreadable problem;  // where the area is not, when there is none
+};
+
+// A parameter file's area, as the run reads it: line 2, columns 1-13, 6 implied decimals.
+AreaReading read_area(const std::string& name) {
+  const FreshErrorState fresh;
+  AreaReading reading;
+  const auto unit = free_unit();
+  if (!unit) {
+    reading.failure = FileFailure{io::Success, "every unit of the I/O layer is in use"};
+    return reading;
+  }
+  OpenFile file(*unit);
+  if (const io::Status status = io::open_existing(file.unit(), name, io::FileAccess::TextRecords);
+      status != io::Success) {
+    reading.failure = failure_of(status);
+    return reading;
+  }
+  float area = 0.0f;
+  int lines = 0;
+  std::string area_line;
+  const io::Status status = lumping::read_area(file.unit(), area, lines, area_line);
+  if (status == io::Success) {
+    reading.area = static_cast<double>(area);
+  } else if (status == io::EndOfFile) {
+    reading.problem = {0, 0,
+                       lines == 0 ? "the file is empty; its line 2 holds the area"
+                                  : "the file ends after line 1; line 2 holds the area"};
+  } else if (status == io::BadRecord) {
+    reading.problem = {
+        2, 1,
+        "columns 1-13 " +
+            lumping::diagnostics::quoted(io::field_columns(area_line, 1, lumping::AreaWidth)) +
+            " hold no area"};
+  } else {
+    reading.failure = failure_of(status);
+  }
+  return reading;
+}
+
+// ---- The R objects of a reading.
+
+Rcpp::RObject failure_object(const std::optional<FileFailure>& failure) {
+  if (!failure) return R_NilValue;
+  return Rcpp::List::create(Rcpp::Named("status") = failure->status,
+                            Rcpp::Named("text") = failure->text);
+}
+
+Rcpp::List unreadable_object(const Unreadable& unreadable) {
+  return Rcpp::List::create(Rcpp::Named("line") = static_cast<double>(unreadable.line),
+                            Rcpp::Named("column") = static_cast<double>(unreadable.column),
+                            Rcpp::Named("what") = unreadable.what);
+}
+
+// Header lines are bytes of any encoding, and R strings cannot hold every byte: they go to R as
+// raw vectors, which the package's R part turns into text.
+Rcpp::List header_object(const std::vector<std::string>& header) {
+  Rcpp::List lines(header.size());
+  for (std::size_t k = 0; k < header.size(); ++k) {
+    lines[static_cast<R_xlen_t>(k)] = Rcpp::RawVector(header[k].begin(), header[k].end());
+  }
+  return lines;
+}
+
+}  // namespace
+}  // namespace wenlo::r
+
+// [[Rcpp::export(name = ".read_daily_file")]]
+Rcpp::List read_daily_file(const std::string& name) {
+  using namespace wenlo::r;
+  const DailyReading reading = read_daily(name);
+  Rcpp::List values(ValueCount);
+  Rcpp::CharacterVector names(ValueCount);
+  for (std::size_t k = 0; k < ValueCount; ++k) {
+    const auto index = static_cast<R_xlen_t>(k);
+    values[index] = Rcpp::NumericVector(reading.values[k].begin(), reading.values[k].end());
+    names[index] = std::string(lumping::diagnostics::ValueNames[k]);
+  }
+  values.names() = names;
+  return Rcpp::List::create(
+      Rcpp::Named("failure") = failure_object(reading.failure),
+      Rcpp::Named("header") = header_object(reading.header),
+      Rcpp::Named("days") = Rcpp::NumericVector(reading.days.begin(), reading.days.end()),
+      Rcpp::Named("values") = values,
+      Rcpp::Named("undated_lines") = static_cast<double>(reading.undated),
+      Rcpp::Named("bad_line") = reading.bad_line
+                                    ? Rcpp::RObject(unreadable_object(*reading.bad_line))
+                                    : Rcpp::RObject(R_NilValue));
+}
+
+// [[Rcpp::export(name = ".read_area_file")]]
+Rcpp::List read_area_file(const std::string& name) {
+  using namespace wenlo::r;
+  const AreaReading reading = read_area(name);
+  return Rcpp::List::create(
+      Rcpp::Named("failure") = failure_object(reading.failure),
+      Rcpp::Named("area") =
+          reading.area ? Rcpp::RObject(Rcpp::wrap(*reading.area)) : Rcpp::RObject(R_NilValue),
+      Rcpp::Named("problem") = reading.area || reading.failure
+                                   ? Rcpp::RObject(R_NilValue)
+                                   : Rcpp::RObject(unreadable_object(reading.problem)));
+}
+
+// The record read paths this build and processor have, from the exact one to the fastest.
+// [[Rcpp::export(name = ".read_paths")]]
+std::vector<std::string> read_paths() {
+  std::vector<std::string> names;
+  for (const lumping::record::ReadPath path : lumping::record::supported_read_paths()) {
+    names.emplace_back(lumping::record::read_path_name(path));
+  }
+  return names;
+}
+
+// The record read path in use.
+// [[Rcpp::export(name = ".read_path")]]
+std::string read_path() {
+  return std::string(lumping::record::read_path_name(lumping::record::read_path()));
+}
+
+// Takes the named read path for every record read from now on; FALSE, changing nothing, when
+// this build or processor lacks it.
+// [[Rcpp::export(name = ".use_read_path")]]
+bool use_read_path(const std::string& name) {
+  const auto path = lumping::record::read_path_named(name);
+  return path && lumping::record::use_read_path(*path);
+}

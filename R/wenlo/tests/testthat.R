@@ -1,0 +1,4 @@
+library(testthat)
+library(wenlo)
+
+test_check("wenlo")
