@@ -234,7 +234,7 @@ Rcpp::List read_daily_file(const std::string& name) {
   for (std::size_t k = 0; k < ValueCount; ++k) {
     const auto index = static_cast<R_xlen_t>(k);
     values[index] = Rcpp::NumericVector(reading.values[k].begin(), reading.values[k].end());
-    names[index] = std::string(lumping::diagnostics::ValueNames[k]);
+    names[index] = std::string(lumping::record::ValueNames[k]);
   }
   values.names() = names;
   return Rcpp::List::create(

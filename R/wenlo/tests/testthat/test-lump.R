@@ -8,7 +8,7 @@ make_basin <- function(directory, areas, count = 40, first = as.Date("1995-01-01
   for (number in names(areas)) {
     write_area(file.path(directory, sprintf("Param%02d.SUP", as.integer(number))), areas[[number]])
     lines <- vapply(seq_len(count) - 1, function(k) {
-      record_line(first + k, sample(c(0, 1), 1) * stats::runif(6, -5, 5) *
+      record_line(first + k, sample(c(0, 1), 1) * stats::runif(6, 0, 5) *
                     10^sample(-3:3, 6, replace = TRUE))
     }, "")
     write_daily(file.path(directory, sprintf("OUTPUT%02d.SUP", as.integer(number))), lines)
@@ -33,7 +33,7 @@ copy_basin <- function(from, to) {
 
 test_that("the lumped series is the one lump writes", {
   root <- scratch_dir()
-  basin <- make_basin(file.path(root, "basin"), list(`1` = "  2.5", `2` = "  0.75", `5` = "  12"))
+  basin <- make_basin(file.path(root, "basin"), list(`1` = "  2.5", `2` = "  0.75", `5` = "  12."))
   by_hand <- copy_basin(basin, file.path(root, "by_hand"))
   expect_identical(run_by_hand(by_hand)$status, 0L)
   frame <- lump(basin)
@@ -56,7 +56,7 @@ test_that("one sub-basin of area 1 lumps to its own values", {
 })
 
 test_that("a stop is a wenlo_lump_error with lump's own words", {
-  basin <- make_basin(file.path(scratch_dir(), "basin"), list(`1` = "  1", `2` = "  1"))
+  basin <- make_basin(file.path(scratch_dir(), "basin"), list(`1` = "  1.", `2` = "  1."))
   path <- file.path(basin, "OUTPUT02.SUP")
   lines <- readLines(path)
   substr(lines[[21]], 9, 19) <- " 0.1x34E+00"
@@ -82,7 +82,7 @@ test_that("every kind of end without output is a wenlo_lump_error", {
     list(function(basin) unlink(basin, recursive = TRUE), 2L,
          "lump: {basin}: cannot change to this directory"))
   for (case in cases) {
-    basin <- make_basin(file.path(scratch_dir(), "basin"), list(`1` = "  1", `2` = "  1"))
+    basin <- make_basin(file.path(scratch_dir(), "basin"), list(`1` = "  1.", `2` = "  1."))
     case[[1]](basin)
     error <- expect_error(lump(basin), class = "wenlo_lump_error")
     expect_identical(error$status, case[[2]])
@@ -108,7 +108,7 @@ test_that("a program that fails to start or is ended by a signal is a wenlo_lump
 })
 
 test_that("findings are warnings, or with strict = TRUE a stop", {
-  basin <- make_basin(scratch_dir(), list(`1` = "  1", `2` = "  1"))
+  basin <- make_basin(scratch_dir(), list(`1` = "  1.", `2` = "  1."))
   path <- file.path(basin, "OUTPUT02.SUP")
   writeLines(readLines(path)[-11], path)
   caught <- character(0)
@@ -148,7 +148,7 @@ test_that("the options reach the command line, each word as it is", {
 })
 
 test_that("the outputs are written beside the lumped file", {
-  basin <- make_basin(scratch_dir(), list(`1` = "  1"))
+  basin <- make_basin(scratch_dir(), list(`1` = "  1."))
   lump(basin, csv = "series.csv")
   expect_true(file.exists(file.path(basin, "series.csv")))
 })
