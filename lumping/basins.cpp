@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "basins_console.h"
 #include "command_line.h"
 #include "io/console.h"
 #include "windows_command_line.h"
@@ -50,16 +51,6 @@ using Clock = std::chrono::steady_clock;
 // How often a progress bar on a terminal is redrawn while no basin ends, for its clock.
 constexpr std::chrono::milliseconds TickInterval{1000};
 
-// What one basin's process left behind.
-struct BasinProcess {
-  int status = 0;  // its exit status; ReportExitStatus when it did not end normally
-  // Why the process did not start or did not end normally ("killed by signal 9 (Killed)"); empty
-  // when it exited by itself.
-  std::string failure;
-  std::string standard_error;
-  std::string standard_output;  // kept only with --check
-};
-
 // Runs the basins' processes, each given its argument list, at most `jobs` at once, started in
 // the order of the lists; `finished` is called as each one ends, and `tick` at least every
 // TickInterval while none does (when asked for). Both are called on this thread only.
@@ -68,7 +59,7 @@ struct ProcessBatch {
   bool keep_output = false;
   std::size_t jobs = 1;
   bool ticks = false;
-  std::function<void(std::size_t basin, BasinProcess&& process)> finished;
+  std::function<void(std::size_t basin, BasinOutcome&& process)> finished;
   std::function<void()> tick;
 };
 
@@ -108,7 +99,7 @@ struct RunningProcess {
   pid_t pid = -1;
   int error_pipe = -1;   // our end of its standard error, -1 after its end
   int output_pipe = -1;  // our end of its standard output (--check), -1 after its end or without
-  BasinProcess process;
+  BasinOutcome process;
 };
 
 void close_descriptor(int& descriptor) {
@@ -183,7 +174,7 @@ void wait_for_end(RunningProcess& running) {
   do {
     ended = ::waitpid(running.pid, &wait_status, 0);
   } while (ended < 0 && errno == EINTR);
-  BasinProcess& process = running.process;
+  BasinOutcome& process = running.process;
   if (ended < 0) {
     process.status = wenlo::io::ReportExitStatus;
     process.failure = "cannot wait for its process: " + error_text(errno);
@@ -220,7 +211,7 @@ void run_processes(const ProcessBatch& batch) {
         starved = true;
         continue;
       }
-      BasinProcess failed;
+      BasinOutcome failed;
       failed.status = wenlo::io::ReportExitStatus;
       failed.failure = "cannot start " + program + ": " + error_text(error);
       batch.finished(next++, std::move(failed));
@@ -263,7 +254,7 @@ void run_processes(const ProcessBatch& batch) {
       }
       wait_for_end(*process);
       const std::size_t basin = process->basin;
-      BasinProcess ended = std::move(process->process);
+      BasinOutcome ended = std::move(process->process);
       process = running.erase(process);
       batch.finished(basin, std::move(ended));
     }
@@ -337,9 +328,9 @@ void read_to_end(HANDLE pipe, std::string& into) {
 // a process it does not belong to.
 std::mutex creation_lock;
 
-BasinProcess run_process(const std::wstring& program, const std::vector<std::string>& arguments,
+BasinOutcome run_process(const std::wstring& program, const std::vector<std::string>& arguments,
                          bool keep_output) {
-  BasinProcess process;
+  BasinOutcome process;
   std::wstring command_line;
   append_quoted(command_line, program);
   for (const std::string& argument : arguments) append_quoted(command_line, widened(argument));
@@ -408,7 +399,7 @@ void run_processes(const ProcessBatch& batch) {
   const std::wstring program = program_to_start();
   std::mutex lock;
   std::condition_variable changed;
-  std::deque<std::pair<std::size_t, BasinProcess>> ended;
+  std::deque<std::pair<std::size_t, BasinOutcome>> ended;
   std::map<std::size_t, std::thread> running;
   std::size_t next = 0;
   const std::size_t count = batch.arguments.size();
@@ -416,7 +407,7 @@ void run_processes(const ProcessBatch& batch) {
     while (next < count && running.size() < batch.jobs) {
       const std::size_t basin = next++;
       const auto run = [&, basin] {
-        BasinProcess process = run_process(program, batch.arguments[basin], batch.keep_output);
+        BasinOutcome process = run_process(program, batch.arguments[basin], batch.keep_output);
         const std::lock_guard<std::mutex> guard(lock);
         ended.emplace_back(basin, std::move(process));
         changed.notify_one();
@@ -451,158 +442,6 @@ void run_processes(const ProcessBatch& batch) {
 }
 
 #endif
-
-// ---------------------------------------------------------------------------------------------
-// The console over all the basins.
-
-bool standard_output_is_terminal() {
-#ifdef _WIN32
-  return ::_isatty(::_fileno(stdout)) != 0;
-#else
-  return ::isatty(::fileno(stdout)) != 0;
-#endif
-}
-
-// The lines of a process's output, each without its line end (LF, or the CR LF of Windows); a
-// last line without a line end is a line too.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  }
-  return lines;
-}
-
-// Every line of the text, with the basin's directory before it; one block for one write.
-std::string prefixed(std::string_view directory, std::string_view text) {
-  std::string block;
-  for (const std::string_view line : lines_of(text)) {
-    block.append(directory);
-    block += ": ";
-    block.append(line);
-    block += '\n';
-  }
-  return block;
-}
-
-std::string seconds_text(Clock::duration elapsed) {
-  std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%.1f s", std::chrono::duration<double>(elapsed).count());
-  return text.data();
-}
-
-class BasinsConsole {
- public:
-  BasinsConsole(std::size_t total, bool check)
-      : total_(total), check_(check), terminal_(standard_output_is_terminal()) {
-    if (terminal_) draw_bar();
-  }
-
-  bool terminal() const { return terminal_; }
-
-  // What a basin's process said and how it ended, all at once.
-  void finished(const std::string& directory, const BasinProcess& process) {
-    ++done_;
-    const int status = process.failure.empty() && process.status <= ExitStopped
-                           ? process.status
-                           : wenlo::io::ReportExitStatus;
-    if (status == ExitNormal) ++lumped_;
-    if (status == ExitStopped) ++stopped_;
-    if (status == wenlo::io::ReportExitStatus) ++failed_;
-    highest_status_ = std::max(highest_status_, status);
-
-    std::string errors = prefixed(directory, process.standard_error);
-    if (!process.failure.empty()) {
-      errors +=
-          directory + ": " + std::string(wenlo::io::program_name()) + ": " + process.failure + '\n';
-    }
-    // The bar makes way for the basin's messages and comes back below them.
-    if (terminal_ && (!errors.empty() || !process.standard_output.empty())) clear_bar();
-    if (!process.standard_output.empty()) {
-      wenlo::io::write_standard_output(prefixed(directory, process.standard_output));
-    }
-    if (!errors.empty()) {
-      errors.pop_back();  // write_error_line ends the block's last line
-      wenlo::io::write_error_line(errors);
-    }
-    if (terminal_) {
-      draw_bar();
-    } else {
-      wenlo::io::write_standard_output(directory + ": " + outcome(status, process) + '\n');
-    }
-  }
-
-  void tick() { draw_bar(); }
-
-  void summary() {
-    if (terminal_) {
-      draw_bar();
-      wenlo::io::write_standard_output("\n");
-    }
-    std::string line = std::to_string(total_) + (total_ == 1 ? " basin" : " basins");
-    if (check_) {
-      line += " checked: " + std::to_string(lumped_) + " clean, " + std::to_string(stopped_) +
-              " with findings, ";
-    } else {
-      line +=
-          ": " + std::to_string(lumped_) + " lumped, " + std::to_string(stopped_) + " stopped, ";
-    }
-    line += std::to_string(failed_) + " failed, in " + seconds_text(Clock::now() - start_) + '\n';
-    wenlo::io::write_standard_output(line);
-  }
-
-  int highest_status() const { return highest_status_; }
-
- private:
-  std::string outcome(int status, const BasinProcess& process) const {
-    if (status == ExitNormal) {
-      if (check_) return "checked, clean";
-      return process.standard_error.empty() ? "lumped" : "lumped, with warnings";
-    }
-    if (status == ExitStopped) {
-      if (check_) return "checked, with findings";
-      const std::vector<std::string_view> lines = lines_of(process.standard_error);
-      return lines.empty() ? "stopped" : "stopped: " + std::string(lines.front());
-    }
-    if (!process.failure.empty()) return "failed: " + process.failure;
-    return "failed (exit status " + std::to_string(process.status) + ")";
-  }
-
-  void draw_bar() {
-    constexpr std::size_t Width = 20;
-    const std::size_t filled = total_ == 0 ? Width : done_ * Width / total_;
-    std::string bar = "\r[" + std::string(filled, '#') + std::string(Width - filled, '.') + "] " +
-                      std::to_string(done_) + "/" + std::to_string(total_) +
-                      " basins: " + std::to_string(lumped_) + (check_ ? " clean, " : " lumped, ") +
-                      std::to_string(stopped_) + (check_ ? " with findings, " : " stopped, ") +
-                      std::to_string(failed_) + " failed, " + seconds_text(Clock::now() - start_);
-    // A shorter line than the one before must blank what it leaves standing.
-    const std::size_t length = bar.size();
-    if (length < bar_length_) bar.append(bar_length_ - length, ' ');
-    bar_length_ = length;
-    wenlo::io::write_standard_output(bar);
-  }
-
-  void clear_bar() {
-    wenlo::io::write_standard_output("\r" + std::string(bar_length_, ' ') + "\r");
-    bar_length_ = 0;
-  }
-
-  const std::size_t total_;
-  const bool check_;
-  const bool terminal_;
-  const Clock::time_point start_ = Clock::now();
-  std::size_t done_ = 0;
-  std::size_t lumped_ = 0;
-  std::size_t stopped_ = 0;
-  std::size_t failed_ = 0;
-  int highest_status_ = ExitNormal;
-  std::size_t bar_length_ = 0;
-};
 
 }  // namespace
 
@@ -648,7 +487,7 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
                                        std::max<std::size_t>(directories.size(), 1));
   BasinsConsole console(directories.size(), options.check);
   batch.ticks = console.terminal();
-  batch.finished = [&](std::size_t basin, BasinProcess&& process) {
+  batch.finished = [&](std::size_t basin, BasinOutcome&& process) {
     console.finished(directories[basin], process);
   };
   batch.tick = [&] { console.tick(); };
