@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <span>
 
-#include "basins.h"
 #include "command_line.h"
 #include "io/console.h"
+#include "process/this_program.h"
 
 int main(int argc, char** argv) {
 #ifdef SIGXFSZ
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
 #endif
   wenlo::io::set_program_name("lump");
   // Before -C changes the current directory, which a relative argv[0] depends on.
-  if (argc > 0) lumping::remember_program_path(argv[0]);
+  if (argc > 0) lumping::process::remember_this_program(argv[0]);
   // A program started with an empty argument vector has not even its own name in it.
   const std::span<const char* const> arguments =
       argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
