@@ -7,7 +7,47 @@
 #include "io/console.h"
 #include "process/this_program.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace {
+
+// A standard stream that was closed when the program started (`lump <&- >&-`) is opened on the
+// null device, before anything else opens a file: the next descriptor opened would otherwise
+// take its number, and what is meant for the console would go into that file or pipe (an output
+// being written, a basin's message pipe) or be lost with it.
+void occupy_standard_descriptors() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+#ifdef _WIN32
+    if (::_get_osfhandle(descriptor) != -1) continue;
+    const int opened = ::_open("NUL", descriptor == 0 ? _O_RDONLY : _O_WRONLY);
+    if (opened >= 0 && opened != descriptor) {
+      ::_dup2(opened, descriptor);
+      ::_close(opened);
+    }
+#else
+    if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, as those below it are open by now.
+    const int opened = ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != descriptor) {
+      ::dup2(opened, descriptor);
+      ::close(opened);
+    }
+#endif
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  occupy_standard_descriptors();
 #ifdef SIGXFSZ
   // A write beyond the file-size limit must fail like any other write, so that the temporary
   // output is removed and the older OUTPUTDM.SUP stays; by default the signal would kill us.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -331,6 +332,78 @@ TEST_F(ManyBasins, OptionsApplyToEveryBasin) {
 
 #ifdef __linux__
 
+// lump started as a shell starts it, in `directory`, with its standard streams closed where
+// `closed` says (0, 1, 2) and otherwise on /dev/null (input) and the files `output` and `error`,
+// so that a test can close its streams or signal it and its basins' processes.
+pid_t start_lump(const fs::path& directory, const std::vector<std::string>& arguments,
+                 const fs::path& output, const fs::path& error, std::set<int> closed = {}) {
+  std::vector<std::string> texts{LUMP_BINARY};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  const int input = ::open("/dev/null", O_RDONLY);
+  const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (input < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(127);
+  const int sources[] = {input, out, err};
+  for (int stream = 0; stream < 3; ++stream) ::dup2(sources[stream], stream);
+  for (const int source : sources) ::close(source);
+  for (const int stream : closed) ::close(stream);
+  ::execv(LUMP_BINARY, argv.data());
+  ::_exit(127);
+}
+
+// Waits for the process, at most `limit`: then it is killed, so that no test can hang. The wait
+// status, or none when it had to be killed.
+std::optional<int> wait_at_most(pid_t process, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(process, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(process, SIGKILL);
+      ::waitpid(process, &status, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status;
+}
+
+// Nothing but standard error open, or standard output closed alone: the basins' stop texts and
+// detail lines all reach standard error, and no output of a single run takes in a byte meant for
+// the console.
+TEST_F(ManyBasins, ClosedStandardStreamsLoseNoMessage) {
+  write_basin(root / "closed-good", Basin::Good, 0);
+  write_basin(root / "closed-stop", Basin::Stop, 1);
+  write_basin(root / "closed-warn", Basin::Warning, 2);
+  const std::vector<std::string> batch_arguments = {"closed-good", "closed-stop", "closed-warn"};
+  const ProgramResult open_batch = lump(batch_arguments, root);
+  const ProgramResult open_single = lump_in(root / "closed-warn");
+  const std::string lumped = testing_support::read_file(root / "closed-warn" / "OUTPUTDM.SUP");
+  ASSERT_NE(open_batch.standard_error, "");
+  struct Case {
+    std::set<int> closed;
+    bool batch;
+  };
+  const Case cases[] = {{{0, 1}, true}, {{1}, true}, {{0, 1}, false}, {{0}, false}, {{1}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.closed.size()) + (c.batch ? " batch" : " single"));
+    fs::remove(root / "closed-warn" / "OUTPUTDM.SUP");
+    const pid_t started =
+        c.batch ? start_lump(root, batch_arguments, top / "out", top / "err", c.closed)
+                : start_lump(root / "closed-warn", {}, top / "out", top / "err", c.closed);
+    const std::optional<int> status = wait_at_most(started, std::chrono::seconds(60));
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    const ProgramResult& open = c.batch ? open_batch : open_single;
+    EXPECT_EQ(WEXITSTATUS(*status), open.exit_status);
+    EXPECT_EQ(testing_support::read_file(top / "err"), open.standard_error);
+    EXPECT_EQ(testing_support::read_file(root / "closed-warn" / "OUTPUTDM.SUP"), lumped);
+  }
+}
+
 // A basin's process killed by a signal is a failed basin, said so, while the others are lumped.
 // The test kills it from outside as soon as it shows up; a basin of 22 large daily files (links
 // to one file) gives it the time. Should the process end before the signal reaches it, the run
@@ -450,6 +523,10 @@ TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {
 
 TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
   GTEST_SKIP() << "kills a basin's process found through /proc, which only Linux has";
+}
+
+TEST_F(ManyBasins, ClosedStandardStreamsLoseNoMessage) {
+  GTEST_SKIP() << "closes the standard streams of a forked process, as a POSIX shell does";
 }
 
 TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {
