@@ -19,6 +19,10 @@ struct BasinOutcome {
   std::string standard_output;  // kept only with --check
 };
 
+// A directory as its lines show it: as it stands, unless it holds a control character (a line
+// end would split the line); then quoted as the shell reads it back, as ls does ('a'$'\n''b').
+std::string shown_directory(std::string_view directory);
+
 class BasinsConsole {
  public:
   BasinsConsole(std::size_t total, bool check);

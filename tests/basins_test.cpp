@@ -330,6 +330,39 @@ TEST_F(ManyBasins, OptionsApplyToEveryBasin) {
   EXPECT_FALSE(fs::exists(root / "b" / "OUTPUTDM.SUP"));
 }
 
+#ifndef _WIN32
+// A directory whose name holds a line end or another control character is shown quoted as the
+// shell would read it back ('a'$'\n''b', as ls quotes it), so that each status line, and each
+// line of a basin's messages, stays one line; other names stand as they are.
+TEST_F(ManyBasins, ANameWithControlCharactersIsQuotedInItsLines) {
+  struct Case {
+    std::string directory;
+    std::string shown;
+  };
+  const Case cases[] = {{"new\nline", "'new'$'\\n''line'"},
+                        {"\nfirst", "''$'\\n''first'"},
+                        {"last\r", "'last'$'\\r'"},
+                        {"it's\t\x01\x7f", "'it'\\''s'$'\\t\\001\\177'"},
+                        {"plain name", "plain name"}};
+  std::vector<std::string> arguments;
+  std::string expected_outcomes;
+  std::string expected_error;
+  for (const Case& c : cases) {
+    write_basin(root / c.directory, Basin::Warning, 0);
+    arguments.push_back(c.directory);
+    expected_outcomes += c.shown + ": lumped, with warnings\n";
+    std::string single = lump_in(root / c.directory).standard_error;
+    fs::remove(root / c.directory / "OUTPUTDM.SUP");
+    for (const std::string& line : lines_of(single)) expected_error += c.shown + ": " + line + "\n";
+  }
+  const ProgramResult batch = lump(arguments, root);
+  EXPECT_EQ(batch.exit_status, 0);
+  EXPECT_EQ(batch.standard_error, expected_error);
+  EXPECT_EQ(batch.standard_output.rfind(expected_outcomes, 0), 0u) << batch.standard_output;
+  expect_summary(batch.standard_output, "5 basins: 5 lumped, 0 stopped, 0 failed");
+}
+#endif
+
 #ifdef __linux__
 
 // lump started as a shell starts it, in `directory`, with its standard streams closed where
