@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "basins_console.h"
 #include "command_line.h"
+#include "formats.h"
 #include "io/console.h"
 #include "process/process.h"
 #include "process/this_program.h"
@@ -26,11 +30,44 @@ constexpr std::chrono::milliseconds TickInterval{1000};
 struct RunningBasin {
   std::size_t basin = 0;
   process::Child child;
+  bool ended_here = false;  // signalled by this run
 };
+
+// Removes what a basin's process ended from outside left of its replacing writes: the
+// temporaries beside each file it writes, named by the I/O layer as `name`.<its id>.tmp or
+// `name`.<its id>.<n>.tmp. The process has been waited for, so they can be no one else's.
+void remove_temporaries(const std::string& directory, long process_id, const RunOptions& options) {
+  namespace fs = std::filesystem;
+  const std::string names[] = {std::string(LumpedFileName), options.csv, options.netcdf,
+                               options.report, options.plot};
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    const fs::path file = fs::u8path(directory) / fs::u8path(name);
+    const std::string prefix = file.filename().string() + "." + std::to_string(process_id);
+    std::error_code error;
+    for (fs::directory_iterator entry(file.parent_path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string entry_name = entry->path().filename().string();
+      if (entry_name.size() < prefix.size() + 4 || !entry_name.starts_with(prefix) ||
+          !entry_name.ends_with(".tmp")) {
+        continue;
+      }
+      // Between the two: nothing, or "." and a number.
+      const std::string_view middle =
+          std::string_view(entry_name).substr(prefix.size(), entry_name.size() - prefix.size() - 4);
+      if (middle.empty() || (middle.size() >= 2 && middle.front() == '.' &&
+                             middle.find_first_not_of("0123456789", 1) == std::string_view::npos)) {
+        std::error_code ignored;
+        fs::remove(entry->path(), ignored);
+      }
+    }
+  }
+}
 
 }  // namespace
 
 int run_basins(const std::vector<std::string>& directories, const RunOptions& options, int jobs) {
+  process::catch_stop_signals();
   process::Launch launch;
   launch.program = process::this_program();
   launch.shown_name = process::this_program_shown_name();
@@ -48,11 +85,13 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
   };
   std::list<RunningBasin> running;  // a Child stays where it is while the others come and go
   std::size_t next = 0;
-  while (next < directories.size() || !running.empty()) {
+  bool passed_on = false;
+  while ((next < directories.size() && process::stop_signal() == 0) || !running.empty()) {
     // A basin that cannot be started for want of descriptors or processes waits until one of
     // those running ends; alone, it fails.
     bool starved = false;
-    while (!starved && next < directories.size() && running.size() < most) {
+    while (!starved && process::stop_signal() == 0 && next < directories.size() &&
+           running.size() < most) {
       // The directory with "=" to the option, as a directory may begin with a "-".
       launch.arguments = {"--directory=" + directories[next]};
       launch.arguments.insert(launch.arguments.end(), run.begin(), run.end());
@@ -73,6 +112,14 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
     }
     if (running.empty()) continue;
 
+    const int stop = process::stop_signal();
+    if (stop != 0 && !passed_on) {
+      for (RunningBasin& basin : running) {
+        basin.child.signal(stop);
+        basin.ended_here = true;
+      }
+      passed_on = true;
+    }
     std::optional<std::chrono::milliseconds> wait;
     if (console.terminal()) wait = TickInterval;
     std::vector<process::Child*> children;
@@ -94,13 +141,18 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
       outcome.standard_output = std::move(basin->child.output());
       outcome.status = ending.exit_status.value_or(wenlo::io::ReportExitStatus);
       outcome.failure = ending.failure;
+      if (basin->ended_here || !ending.exit_status) {
+        remove_temporaries(directories[basin->basin], basin->child.id(), options);
+      }
       const std::size_t number = basin->basin;
       basin = running.erase(basin);
       finished(number, std::move(outcome));
     }
   }
+  for (; next < directories.size(); ++next) console.not_started(directories[next]);
   console.summary();
-  return console.highest_status();
+  const int stop = process::stop_signal();
+  return stop != 0 ? 128 + stop : console.highest_status();
 }
 
 }  // namespace lumping

@@ -139,6 +139,11 @@ void BasinsConsole::finished(std::string_view directory, const BasinOutcome& out
   }
 }
 
+void BasinsConsole::not_started(std::string_view directory) {
+  ++not_started_;
+  if (!terminal_) wenlo::io::write_standard_output(shown_directory(directory) + ": not started\n");
+}
+
 void BasinsConsole::tick() {
   draw_bar();
 }
@@ -155,7 +160,9 @@ void BasinsConsole::summary() {
   } else {
     line += ": " + std::to_string(lumped_) + " lumped, " + std::to_string(stopped_) + " stopped, ";
   }
-  line += std::to_string(failed_) + " failed, in " + seconds_text(Clock::now() - start_) + '\n';
+  line += std::to_string(failed_) + " failed, ";
+  if (not_started_ > 0) line += std::to_string(not_started_) + " not started, ";
+  line += "in " + seconds_text(Clock::now() - start_) + '\n';
   wenlo::io::write_standard_output(line);
 }
 

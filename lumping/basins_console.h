@@ -31,6 +31,8 @@ class BasinsConsole {
 
   // What a basin's process said and how it ended, all at once.
   void finished(std::string_view directory, const BasinOutcome& outcome);
+  // A basin that a stop signal kept from starting (a line of its own, except on a terminal).
+  void not_started(std::string_view directory);
   // Redraws the bar on a terminal, for its clock.
   void tick();
   void summary();
@@ -51,6 +53,7 @@ class BasinsConsole {
   std::size_t lumped_ = 0;
   std::size_t stopped_ = 0;
   std::size_t failed_ = 0;
+  std::size_t not_started_ = 0;
   int highest_status_ = 0;
   std::size_t bar_length_ = 0;
 };

@@ -23,7 +23,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #endif
 
 #include "support/test_support.h"
@@ -365,6 +367,24 @@ TEST_F(ManyBasins, ANameWithControlCharactersIsQuotedInItsLines) {
 
 #ifdef __linux__
 
+// A basin of 22 large daily files (links to one file), whose process runs long enough for a test to
+// find it and signal it.
+void write_large_basin(const fs::path& directory) {
+  fs::create_directories(directory);
+  std::string records;
+  for (int year = 1900; year <= 1999; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= 28; ++day) records += record(day, month, year, 1.0);
+    }
+  }
+  testing_support::write_file(directory / "daily", DailyHeader + records);
+  for (int subbasin = 1; subbasin <= 22; ++subbasin) {
+    const std::string number = (subbasin < 10 ? "0" : "") + std::to_string(subbasin);
+    testing_support::write_file(directory / ("Param" + number + ".SUP"), "p\n1.0\n");
+    fs::create_hard_link(directory / "daily", directory / ("OUTPUT" + number + ".SUP"));
+  }
+}
+
 // lump started as a shell starts it, in `directory`, with its standard streams closed where
 // `closed` says (0, 1, 2) and otherwise on /dev/null (input) and the files `output` and `error`,
 // so that a test can close its streams or signal it and its basins' processes.
@@ -405,6 +425,73 @@ std::optional<int> wait_at_most(pid_t process, std::chrono::seconds limit) {
   return status;
 }
 
+// The process that lumps `directory` for the many-basin run `parent` (its child whose command line
+// names the directory), once it shows up; -1 when none did within 30 s.
+pid_t basin_process(pid_t parent, const std::string& directory) {
+  const std::string wanted = "--directory=" + directory + '\0';
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream command_line(entry.path() / "cmdline", std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(command_line)), {});
+      if (text.find(wanted) == std::string::npos) continue;
+      // The fourth field of stat, after the command in parentheses, is the parent's id.
+      std::ifstream stat_file(entry.path() / "stat");
+      const std::string stat((std::istreambuf_iterator<char>(stat_file)), {});
+      std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+      std::string state;
+      pid_t its_parent = -1;
+      fields >> state >> its_parent;
+      if (its_parent == parent) return static_cast<pid_t>(std::stol(name));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
+// The state letter of a process (R, S, T for stopped, Z for ended), '?' when it is gone.
+char process_state(pid_t process) {
+  std::ifstream stat_file("/proc/" + std::to_string(process) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(stat_file)), {});
+  const std::size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
+
+// The basin's process of the run `parent` for `directory`, stopped (SIGSTOP) while it still runs;
+// killed when the object goes away, whatever the test's outcome, so that none is left behind.
+class StoppedBasin {
+ public:
+  StoppedBasin(pid_t parent, const std::string& directory)
+      : process_(basin_process(parent, directory)) {
+    if (process_ <= 0 || ::kill(process_, SIGSTOP) != 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const char state = process_state(process_);
+      if (state == 'T' || state == 't') {
+        stopped_ = true;
+        return;
+      }
+      if (state == 'Z' || state == '?') return;  // it ended before the signal came
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  ~StoppedBasin() {
+    if (process_ > 0) ::kill(process_, SIGKILL);
+  }
+  StoppedBasin(const StoppedBasin&) = delete;
+  StoppedBasin& operator=(const StoppedBasin&) = delete;
+
+  // False when the process was not found or had ended: the test tries again.
+  bool stopped() const { return stopped_; }
+  pid_t process() const { return process_; }
+
+ private:
+  pid_t process_;
+  bool stopped_ = false;
+};
+
 // Nothing but standard error open, or standard output closed alone: the basins' stop texts and
 // detail lines all reach standard error, and no output of a single run takes in a byte meant for
 // the console.
@@ -437,6 +524,66 @@ TEST_F(ManyBasins, ClosedStandardStreamsLoseNoMessage) {
   }
 }
 
+// SIGINT, SIGTERM or SIGHUP to a many-basin run: the running basin gets the signal too (here it is
+// stopped, so it must be woken as well), nothing of it is left behind, the basins not started are
+// said to be, and the run ends with 128 + the signal's number. Should the basin end before it is
+// stopped, the run is tried again.
+TEST_F(ManyBasins, ASignalEndsTheRunningBasinsAndTheRunWithASummary) {
+  write_large_basin(root / "signal-a");
+  write_basin(root / "signal-b", Basin::Good, 1);
+  write_basin(root / "signal-c", Basin::Good, 2);
+  const std::vector<std::string> basins = {"signal-a", "signal-b", "signal-c"};
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    bool done = false;
+    for (int attempt = 0; attempt < 10 && !done; ++attempt) {
+      for (const std::string& basin : basins) fs::remove(root / basin / "OUTPUTDM.SUP");
+      const pid_t parent =
+          start_lump(root, {"-j", "1", "--csv", "series.csv", "signal-a", "signal-b", "signal-c"},
+                     top / "out", top / "err");
+      const StoppedBasin basin(parent, "signal-a");
+      if (!basin.stopped()) {
+        ASSERT_TRUE(wait_at_most(parent, std::chrono::seconds(60)));
+        continue;
+      }
+      done = true;
+      // What the basin's run would have left had it come to write: its temporaries, and one of
+      // another process still running (this one), which is not the run's to remove.
+      const std::string id = std::to_string(basin.process());
+      const fs::path temporaries[] = {root / "signal-a" / ("OUTPUTDM.SUP." + id + ".tmp"),
+                                      root / "signal-a" / ("series.csv." + id + ".1.tmp")};
+      for (const fs::path& temporary : temporaries) testing_support::write_file(temporary, "part");
+      const fs::path foreign =
+          root / "signal-a" / ("OUTPUTDM.SUP." + std::to_string(::getpid()) + ".tmp");
+      testing_support::write_file(foreign, "another's");
+      ASSERT_EQ(::kill(parent, signal), 0);
+      const std::optional<int> status = wait_at_most(parent, std::chrono::seconds(30));
+      ASSERT_TRUE(status) << "the run did not end after the signal";
+      ASSERT_TRUE(WIFEXITED(*status));
+      EXPECT_EQ(WEXITSTATUS(*status), 128 + signal);
+      const std::string killed = "killed by signal " + std::to_string(signal) + " (" +
+                                 std::string(::strsignal(signal)) + ")";
+      EXPECT_EQ(testing_support::read_file(top / "err"), "signal-a: lump: " + killed + "\n");
+      const std::string output = testing_support::read_file(top / "out");
+      const std::vector<std::string> outcomes = lines_of(output);
+      ASSERT_FALSE(outcomes.empty());
+      EXPECT_EQ(std::vector<std::string>(outcomes.begin(), outcomes.end() - 1),
+                (std::vector<std::string>{"signal-a: failed: " + killed, "signal-b: not started",
+                                          "signal-c: not started"}));
+      expect_summary(output, "3 basins: 0 lumped, 0 stopped, 1 failed, 2 not started");
+      for (const fs::path& temporary : temporaries) {
+        EXPECT_FALSE(fs::exists(temporary)) << temporary;
+      }
+      EXPECT_TRUE(fs::exists(foreign));
+      fs::remove(foreign);
+      for (const std::string& name : basins) {
+        EXPECT_FALSE(fs::exists(root / name / "OUTPUTDM.SUP")) << name;
+      }
+    }
+    EXPECT_TRUE(done) << "the basin's process ended each time before it could be stopped";
+  }
+}
+
 // A basin's process killed by a signal is a failed basin, said so, while the others are lumped.
 // The test kills it from outside as soon as it shows up; a basin of 22 large daily files (links
 // to one file) gives it the time. Should the process end before the signal reaches it, the run
@@ -445,19 +592,7 @@ TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
   write_basin(root / "before", Basin::Good, 0);
   write_basin(root / "after", Basin::Good, 1);
   const fs::path victim = root / "victim";
-  fs::create_directories(victim);
-  std::string records;
-  for (int year = 1900; year <= 1999; ++year) {
-    for (int month = 1; month <= 12; ++month) {
-      for (int day = 1; day <= 28; ++day) records += record(day, month, year, 1.0);
-    }
-  }
-  testing_support::write_file(victim / "daily", DailyHeader + records);
-  for (int subbasin = 1; subbasin <= 22; ++subbasin) {
-    const std::string number = (subbasin < 10 ? "0" : "") + std::to_string(subbasin);
-    testing_support::write_file(victim / ("Param" + number + ".SUP"), "p\n1.0\n");
-    fs::create_hard_link(victim / "daily", victim / ("OUTPUT" + number + ".SUP"));
-  }
+  write_large_basin(victim);
 
   for (int attempt = 0; attempt < 10; ++attempt) {
     const std::string output = (top / "out").string();
@@ -560,6 +695,10 @@ TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
 
 TEST_F(ManyBasins, ClosedStandardStreamsLoseNoMessage) {
   GTEST_SKIP() << "closes the standard streams of a forked process, as a POSIX shell does";
+}
+
+TEST_F(ManyBasins, ASignalEndsTheRunningBasinsAndTheRunWithASummary) {
+  GTEST_SKIP() << "signals a basin's process found through /proc, which only Linux has";
 }
 
 TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {

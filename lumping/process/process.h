@@ -89,7 +89,14 @@ class Child {
 };
 
 // Reads what has come on the children's pipes, waiting for something to come (or a pipe to reach
-// its end) at most `limit`, none for ever.
+// its end) at most `limit`, none for ever, or until a stop signal is caught.
 void collect(std::span<Child* const> children, std::optional<std::chrono::milliseconds> limit);
+
+// From this call on, SIGINT, SIGTERM and SIGHUP (Windows: Ctrl+C and Ctrl+Break) no longer end
+// this process: the first one is noted, and wakes collect(). One ignored when this process
+// started (nohup) stays ignored.
+void catch_stop_signals();
+// The number of the first stop signal caught; 0 while none was.
+int stop_signal();
 
 }  // namespace lumping::process

@@ -165,6 +165,19 @@ Ending ending_of(int wait_status) {
   return ending;
 }
 
+// The stop signals: the first one's number, and a pipe that the handler writes to, so that a
+// signal coming in just before poll still wakes it.
+volatile std::sig_atomic_t caught_signal = 0;
+int signal_pipe[2] = {-1, -1};
+
+extern "C" void note_stop_signal(int number) {
+  const int saved = errno;
+  if (caught_signal == 0) caught_signal = number;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
 }  // namespace
 
 Child::Child() : state_(std::make_unique<State>()) {}
@@ -262,6 +275,7 @@ void collect(std::span<Child* const> children, std::optional<std::chrono::millis
     if (state.output_pipe >= 0) watched.push_back({state.output_pipe, POLLIN, 0});
     if (state.error_pipe >= 0) watched.push_back({state.error_pipe, POLLIN, 0});
   }
+  if (signal_pipe[0] >= 0) watched.push_back({signal_pipe[0], POLLIN, 0});
   const int ready = ::poll(watched.data(), watched.size(),
                            limit ? static_cast<int>(std::max<long long>(limit->count(), 0)) : -1);
   if (ready < 0 && errno != EINTR && errno != EAGAIN) {
@@ -275,12 +289,36 @@ void collect(std::span<Child* const> children, std::optional<std::chrono::millis
   if (ready <= 0) return;  // the time is up, or a signal came in between
   for (const pollfd& entry : watched) {
     if (entry.revents == 0) continue;
+    if (entry.fd == signal_pipe[0]) {
+      std::array<char, 64> bytes;
+      while (::read(signal_pipe[0], bytes.data(), bytes.size()) > 0) {
+      }
+      continue;
+    }
     for (Child* const child : children) {
       Child::State& state = *child->state_;
       if (state.output_pipe == entry.fd) read_some(state.output_pipe, state.output);
       if (state.error_pipe == entry.fd) read_some(state.error_pipe, state.error);
     }
   }
+}
+
+void catch_stop_signals() {
+  if (signal_pipe[0] >= 0) return;
+  if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) signal_pipe[0] = signal_pipe[1] = -1;
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    struct sigaction caught {};
+    caught.sa_handler = note_stop_signal;
+    sigemptyset(&caught.sa_mask);
+    caught.sa_flags = SA_RESTART;
+    ::sigaction(number, &caught, nullptr);
+  }
+}
+
+int stop_signal() {
+  return caught_signal;
 }
 
 }  // namespace lumping::process

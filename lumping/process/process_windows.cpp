@@ -45,9 +45,12 @@ class Handle {
 // process started by another thread meanwhile inherits none of them.
 std::mutex creation_lock;
 
-// What the reading threads hand over, under one lock; `changed` wakes collect().
+// What the reading threads hand over, and the stop signal, under one lock; `changed` wakes
+// collect().
 std::mutex collection_lock;
 std::condition_variable changed;
+int caught_signal = 0;
+bool signal_pending = false;  // a stop signal that collect() has not woken for yet
 
 HANDLE inheritable_file(const wchar_t* name, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -285,14 +288,40 @@ std::optional<Ending> Child::wait_for(std::chrono::milliseconds limit) {
 void collect(std::span<Child* const> children, std::optional<std::chrono::milliseconds> limit) {
   std::unique_lock<std::mutex> guard(collection_lock);
   const auto ready = [&] {
-    return std::any_of(children.begin(), children.end(),
-                       [](Child* child) { return child->state_->open_pipes == 0; });
+    return signal_pending || std::any_of(children.begin(), children.end(), [](Child* child) {
+             return child->state_->open_pipes == 0;
+           });
   };
   if (limit) {
     changed.wait_for(guard, *limit, ready);
   } else {
     changed.wait(guard, ready);
   }
+  signal_pending = false;
+}
+
+namespace {
+
+BOOL WINAPI note_stop_event(DWORD event) {
+  // The numbers of the C runtime's SIGINT and SIGBREAK.
+  const int number = event == CTRL_C_EVENT ? 2 : event == CTRL_BREAK_EVENT ? 21 : 0;
+  if (number == 0) return FALSE;
+  const std::lock_guard<std::mutex> guard(collection_lock);
+  if (caught_signal == 0) caught_signal = number;
+  signal_pending = true;
+  changed.notify_all();
+  return TRUE;
+}
+
+}  // namespace
+
+void catch_stop_signals() {
+  ::SetConsoleCtrlHandler(note_stop_event, TRUE);
+}
+
+int stop_signal() {
+  const std::lock_guard<std::mutex> guard(collection_lock);
+  return caught_signal;
 }
 
 }  // namespace lumping::process
