@@ -30,7 +30,9 @@ constexpr std::chrono::milliseconds TickInterval{1000};
 struct RunningBasin {
   std::size_t basin = 0;
   process::Child child;
-  bool ended_here = false;  // signalled by this run
+  Clock::time_point deadline;
+  bool timed_out = false;
+  bool ended_here = false;  // signalled or killed by this run
 };
 
 // Removes what a basin's process ended from outside left of its replacing writes: the
@@ -66,7 +68,8 @@ void remove_temporaries(const std::string& directory, long process_id, const Run
 
 }  // namespace
 
-int run_basins(const std::vector<std::string>& directories, const RunOptions& options, int jobs) {
+int run_basins(const std::vector<std::string>& directories, const RunOptions& options, int jobs,
+               int timeout_seconds) {
   process::catch_stop_signals();
   process::Launch launch;
   launch.program = process::this_program();
@@ -76,6 +79,8 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
   const std::vector<std::string> run = run_arguments(options);
   const std::size_t most = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1,
                                                    std::max<std::size_t>(directories.size(), 1));
+  const bool limited = timeout_seconds > 0;
+  const std::chrono::seconds limit(timeout_seconds);
 
   BasinsConsole console(directories.size(), options.check);
   auto last_drawn = Clock::now();
@@ -99,6 +104,7 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
       started.basin = next;
       process::StartFailure failure;
       if (started.child.start(launch, failure)) {
+        started.deadline = Clock::now() + limit;
         running.push_back(std::move(started));
         ++next;
       } else if (!running.empty() && failure.for_want_of_resources) {
@@ -122,6 +128,17 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
     }
     std::optional<std::chrono::milliseconds> wait;
     if (console.terminal()) wait = TickInterval;
+    const auto now = Clock::now();
+    for (RunningBasin& basin : running) {
+      if (!limited || basin.timed_out) continue;
+      if (now >= basin.deadline) {
+        basin.child.kill();
+        basin.timed_out = basin.ended_here = true;
+        continue;
+      }
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(basin.deadline - now);
+      wait = wait ? std::min(*wait, left) : left;
+    }
     std::vector<process::Child*> children;
     for (RunningBasin& basin : running) children.push_back(&basin.child);
     process::collect(children, wait);
@@ -141,6 +158,9 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
       outcome.standard_output = std::move(basin->child.output());
       outcome.status = ending.exit_status.value_or(wenlo::io::ReportExitStatus);
       outcome.failure = ending.failure;
+      if (basin->timed_out) {
+        outcome.failure = "ended after the time limit of " + std::to_string(timeout_seconds) + " s";
+      }
       if (basin->ended_here || !ending.exit_status) {
         remove_temporaries(directories[basin->basin], basin->child.id(), options);
       }

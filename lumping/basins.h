@@ -10,9 +10,11 @@
 namespace lumping {
 
 // Lumps the basins in the directories given, in that order, with `jobs` of them at once at most,
-// and returns 0 when all were lumped, else the highest exit status of any basin. SIGINT, SIGTERM
-// or SIGHUP end the basins running and start no more; the summary follows and the status is then
+// a basin's process ended and counted as failed after `timeout_seconds` (0: no limit), and
+// returns 0 when all were lumped, else the highest exit status of any basin. SIGINT, SIGTERM or
+// SIGHUP end the basins running and start no more; the summary follows and the status is then
 // 128 + the signal's number.
-int run_basins(const std::vector<std::string>& directories, const RunOptions& options, int jobs);
+int run_basins(const std::vector<std::string>& directories, const RunOptions& options, int jobs,
+               int timeout_seconds = 0);
 
 }  // namespace lumping

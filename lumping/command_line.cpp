@@ -42,6 +42,9 @@ constexpr std::string_view HelpText =
     "  -C, --directory DIR\n"
     "                 lump the basin in DIR, as `cd DIR && lump` would\n"
     "  -j, --jobs N   with several BASIN directories, lump up to N at once\n"
+    "      --timeout SECONDS\n"
+    "                 with BASIN directories, end a basin's process that runs\n"
+    "                 longer and count the basin as failed\n"
     "      --help     show this text and exit\n"
     "      --version  show the version and exit\n"
     "\n"
@@ -73,13 +76,15 @@ struct Flags {
   RunOptions run;
   std::string directory;
   std::string jobs;  // read as a number below, so that a word there is reported as such
+  std::string timeout;
+  bool timeout_given = false;
   std::vector<std::string> operands;
 };
 
 // The options that take a value, spelled on their own (the value is the next argument).
 bool takes_value(std::string_view argument) {
-  for (const std::string_view name :
-       {"-C", "--directory", "-j", "--jobs", "--csv", "--netcdf", "--report", "--plot"}) {
+  for (const std::string_view name : {"-C", "--directory", "-j", "--jobs", "--timeout", "--csv",
+                                      "--netcdf", "--report", "--plot"}) {
     if (argument == name) return true;
   }
   return false;
@@ -121,6 +126,7 @@ bool read_flags(std::span<const char* const> arguments, Flags& flags) {
   add_flag("--check", flags.run.check);
   app.add_option("-C,--directory", flags.directory);
   app.add_option("-j,--jobs", flags.jobs);
+  CLI::Option* const timeout = app.add_option("--timeout", flags.timeout);
   app.add_option("--csv", flags.run.csv);
   app.add_option("--netcdf", flags.run.netcdf);
   app.add_option("--report", flags.run.report);
@@ -131,6 +137,7 @@ bool read_flags(std::span<const char* const> arguments, Flags& flags) {
   } catch (const CLI::ParseError&) {
     return false;  // a flag given a value, an option without one
   }
+  flags.timeout_given = timeout->count() > 0;
   // What is left are the basin directories and the arguments that are not lump's: anything that
   // looks like an option, unless a "--" came before it. CLI11 keeps that first "--" in its place
   // among the rest.
@@ -165,7 +172,8 @@ int report_usage_error(std::string_view error) {
   return ExitUsageError;
 }
 
-// The number of jobs of -j: a whole number from 1; 0 when the text is none.
+// The number of jobs of -j (and the seconds of --timeout): a whole number from 1; 0 when the text
+// is none.
 int read_jobs(const std::string& text) {
   int jobs = 0;
   const char* const end = text.data() + text.size();
@@ -239,6 +247,10 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
   if (!flags.jobs.empty() && (command.jobs = read_jobs(flags.jobs)) == 0) {
     return usage_error("invalid number of jobs '" + flags.jobs + "' (a whole number from 1)");
   }
+  if (flags.timeout_given && (command.timeout = read_jobs(flags.timeout)) == 0) {
+    return usage_error("invalid time limit '" + flags.timeout +
+                       "' (a whole number of seconds from 1)");
+  }
   if (!has_netcdf_support() && !command.options.netcdf.empty()) {
     return usage_error("--netcdf: this build of lump has no NetCDF support");
   }
@@ -305,7 +317,7 @@ int run_command_line(std::span<const char* const> arguments) {
     return wenlo::io::ReportExitStatus;
   }
   if (command.basins.empty()) return run_lumping(command.options);
-  return run_basins(command.basins, command.options, command.jobs);
+  return run_basins(command.basins, command.options, command.jobs, command.timeout);
 }
 
 }  // namespace lumping

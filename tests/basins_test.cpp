@@ -332,6 +332,26 @@ TEST_F(ManyBasins, OptionsApplyToEveryBasin) {
   EXPECT_FALSE(fs::exists(root / "b" / "OUTPUTDM.SUP"));
 }
 
+// --timeout takes a whole number of seconds from 1; anything else is a usage error.
+TEST_F(ManyBasins, ATimeLimitIsAWholeNumberOfSeconds) {
+  write_basin(root / "a", Basin::Good, 0);
+  for (const std::string value : {"0", "-1", "1.5", "x", "", "99999999999999999999"}) {
+    SCOPED_TRACE(value);
+    const ProgramResult result = lump({"--timeout", value, "a"}, root);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.standard_error,
+              native_lines("lump: invalid time limit '" + value +
+                           "' (a whole number of seconds from 1)\nTry 'lump --help' for more "
+                           "information.\n"));
+    EXPECT_FALSE(fs::exists(root / "a" / "OUTPUTDM.SUP"));
+  }
+  const ProgramResult within = lump({"--timeout", "600", "a"}, root);
+  EXPECT_EQ(within.exit_status, 0);
+  EXPECT_EQ(within.standard_output.rfind(native_lines("a: lumped\n"), 0), 0u)
+      << within.standard_output;
+}
+
 #ifndef _WIN32
 // A directory whose name holds a line end or another control character is shown quoted as the
 // shell would read it back ('a'$'\n''b', as ls quotes it), so that each status line, and each
@@ -584,6 +604,46 @@ TEST_F(ManyBasins, ASignalEndsTheRunningBasinsAndTheRunWithASummary) {
   }
 }
 
+// With --timeout, a basin that runs longer (here: stopped) is ended, counted as failed, and leaves
+// nothing behind, while the others are lumped.
+TEST_F(ManyBasins, ABasinBeyondTheTimeLimitIsEndedAndFails) {
+  write_large_basin(root / "slow");
+  write_basin(root / "quick1", Basin::Good, 1);
+  write_basin(root / "quick2", Basin::Good, 2);
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    fs::remove(root / "slow" / "OUTPUTDM.SUP");
+    const pid_t parent = start_lump(root, {"-j", "2", "--timeout", "1", "slow", "quick1", "quick2"},
+                                    top / "out", top / "err");
+    const StoppedBasin basin(parent, "slow");
+    if (!basin.stopped()) {
+      ASSERT_TRUE(wait_at_most(parent, std::chrono::seconds(60)));
+      continue;
+    }
+    const fs::path temporary =
+        root / "slow" / ("OUTPUTDM.SUP." + std::to_string(basin.process()) + ".tmp");
+    testing_support::write_file(temporary, "part");
+    const std::optional<int> status = wait_at_most(parent, std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "the run did not end";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 2);
+    EXPECT_EQ(testing_support::read_file(top / "err"),
+              "slow: lump: ended after the time limit of 1 s\n");
+    const std::string output = testing_support::read_file(top / "out");
+    std::vector<std::string> outcomes = lines_of(output);
+    ASSERT_FALSE(outcomes.empty());
+    outcomes.pop_back();
+    std::sort(outcomes.begin(), outcomes.end());
+    EXPECT_EQ(outcomes,
+              (std::vector<std::string>{"quick1: lumped", "quick2: lumped",
+                                        "slow: failed: ended after the time limit of 1 s"}));
+    expect_summary(output, "3 basins: 2 lumped, 0 stopped, 1 failed");
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_FALSE(fs::exists(root / "slow" / "OUTPUTDM.SUP"));
+    return;
+  }
+  FAIL() << "the basin's process ended each time before it could be stopped";
+}
+
 // A basin's process killed by a signal is a failed basin, said so, while the others are lumped.
 // The test kills it from outside as soon as it shows up; a basin of 22 large daily files (links
 // to one file) gives it the time. Should the process end before the signal reaches it, the run
@@ -699,6 +759,10 @@ TEST_F(ManyBasins, ClosedStandardStreamsLoseNoMessage) {
 
 TEST_F(ManyBasins, ASignalEndsTheRunningBasinsAndTheRunWithASummary) {
   GTEST_SKIP() << "signals a basin's process found through /proc, which only Linux has";
+}
+
+TEST_F(ManyBasins, ABasinBeyondTheTimeLimitIsEndedAndFails) {
+  GTEST_SKIP() << "stops a basin's process found through /proc, which only Linux has";
 }
 
 TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {
