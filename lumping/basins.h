@@ -10,12 +10,11 @@
 namespace lumping {
 
 // Lumps the basins in the directories given, in that order, with `jobs` of them at once at most,
-// and returns 0 when all were lumped, else the highest exit status of any basin.
-int run_basins(const std::vector<std::string>& directories, const RunOptions& options, int jobs);
-
-// Notes how the program was started (its argv[0]), before anything changes the current directory:
-// a basin's process is this program again, and where /proc/self/exe is not there (POSIX systems
-// other than Linux) this is how it is found. Windows asks the system instead.
-void remember_program_path(const char* argv0);
+// a basin's process ended and counted as failed after `timeout_seconds` (0: no limit), and
+// returns 0 when all were lumped, else the highest exit status of any basin. SIGINT, SIGTERM or
+// SIGHUP end the basins running and start no more; the summary follows and the status is then
+// 128 + the signal's number.
+int run_basins(const std::vector<std::string>& directories, const RunOptions& options, int jobs,
+               int timeout_seconds = 0);
 
 }  // namespace lumping

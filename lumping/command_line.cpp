@@ -34,11 +34,14 @@ constexpr CommandOption DirectoryOption{"-C, --directory DIR",
                                         "lump the basin in DIR, as `cd DIR && lump` would"};
 constexpr CommandOption JobsOption{"-j, --jobs N",
                                    "with several BASIN directories, lump up to N at once"};
+constexpr CommandOption TimeoutOption{"    --timeout SECONDS",
+                                       "with BASIN directories, end a basin's process that runs\n"
+                                       "longer and count the basin as failed"};
 constexpr CommandOption HelpOption{"    --help", "show this text and exit"};
 constexpr CommandOption VersionOption{"    --version", "show the version and exit"};
 
 // The options that take a value besides the outputs', spelled on their own.
-constexpr std::string_view ValueOptions[] = {"-C", "--directory", "-j", "--jobs"};
+constexpr std::string_view ValueOptions[] = {"-C", "--directory", "-j", "--jobs", "--timeout"};
 
 // One option of --help: two blanks, its names, and its text from column `column` on (on a line of
 // its own when the names reach that far), each further line of the text indented as far.
@@ -81,7 +84,10 @@ std::string help_text() {
   for (const RunValue& option : RunValues) {
     add_item("[" + std::string(option.long_name) + " " + std::string(option.value_name) + "]");
   }
-  for (const char* item : {"[OUTPUT OPTIONS]", "[-C DIR]", "[-j N]", "[BASIN...]"}) add_item(item);
+  for (const char* item :
+       {"[OUTPUT OPTIONS]", "[-C DIR]", "[-j N]", "[--timeout SECONDS]", "[BASIN...]"}) {
+    add_item(item);
+  }
   text +=
       "\n"
       "  or:  lump --help | --version\n"
@@ -108,7 +114,8 @@ std::string help_text() {
                   "    " + std::string(option.long_name) + " " + std::string(option.value_name),
                   option.help, OptionColumn);
   }
-  for (const CommandOption& option : {DirectoryOption, JobsOption, HelpOption, VersionOption}) {
+  for (const CommandOption& option :
+       {DirectoryOption, JobsOption, TimeoutOption, HelpOption, VersionOption}) {
     add_help_line(text, option.names, option.help, OptionColumn);
   }
   text +=
@@ -142,6 +149,7 @@ struct Flags {
   RunOptions run;
   std::string directory;
   std::string jobs;  // read as a number below, so that a word there is reported as such
+  std::string timeout;
   std::vector<std::string> operands;
 };
 
@@ -184,6 +192,7 @@ bool read_flags(std::span<const char* const> arguments, Flags& flags) {
   }
   app.add_option("-C,--directory", flags.directory);
   app.add_option("-j,--jobs", flags.jobs);
+  app.add_option("--timeout", flags.timeout);
   for (std::size_t i = 0; i < OutputFormatCount; ++i) {
     app.add_option(std::string(OutputFormats[i].flag), flags.run.outputs[i]);
   }
@@ -279,7 +288,8 @@ int report_usage_error(std::string_view error) {
   return ExitUsageError;
 }
 
-// The number of jobs of -j: a whole number from 1; 0 when the text is none.
+// The number of jobs of -j (and the seconds of --timeout): a whole number from 1; 0 when the text
+// is none.
 int read_jobs(const std::string& text) {
   int jobs = 0;
   const char* const end = text.data() + text.size();
@@ -356,6 +366,10 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
   if (!flags.jobs.empty() && (command.jobs = read_jobs(flags.jobs)) == 0) {
     return usage_error("invalid number of jobs '" + flags.jobs + "' (a whole number from 1)");
   }
+  if (!flags.timeout.empty() && (command.timeout = read_jobs(flags.timeout)) == 0) {
+    return usage_error("invalid time limit '" + flags.timeout +
+                       "' (a whole number of seconds from 1)");
+  }
   for (std::size_t i = 0; i < OutputFormatCount; ++i) {
     if (!command.options.outputs[i].empty() && !output_built(OutputFormats[i])) {
       return usage_error(std::string(OutputFormats[i].flag) + ": this build of lump has no " +
@@ -400,7 +414,7 @@ int run_command_line(std::span<const char* const> arguments) {
     }
     return run_lumping(command.options);
   }
-  return run_basins(command.basins, command.options, command.jobs);
+  return run_basins(command.basins, command.options, command.jobs, command.timeout);
 }
 
 }  // namespace lumping

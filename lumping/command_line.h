@@ -23,6 +23,7 @@ struct CommandLine {
   // basin in the current directory.
   std::vector<std::string> basins;
   int jobs = 1;       // -j N: the most basins lumped at once, each in a process of its own
+  int timeout = 0;    // --timeout SECONDS: a basin's process ended after that long; 0: no limit
   std::string error;  // after a usage error: what the report says after "lump: "
 };
 

@@ -3,11 +3,51 @@
 #include <cstddef>
 #include <span>
 
-#include "basins.h"
 #include "command_line.h"
 #include "io/console.h"
+#include "process/this_program.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace {
+
+// A standard stream that was closed when the program started (`lump <&- >&-`) is opened on the
+// null device, before anything else opens a file: the next descriptor opened would otherwise
+// take its number, and what is meant for the console would go into that file or pipe (an output
+// being written, a basin's message pipe) or be lost with it.
+void occupy_standard_descriptors() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+#ifdef _WIN32
+    if (::_get_osfhandle(descriptor) != -1) continue;
+    const int opened = ::_open("NUL", descriptor == 0 ? _O_RDONLY : _O_WRONLY);
+    if (opened >= 0 && opened != descriptor) {
+      ::_dup2(opened, descriptor);
+      ::_close(opened);
+    }
+#else
+    if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, as those below it are open by now.
+    const int opened = ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != descriptor) {
+      ::dup2(opened, descriptor);
+      ::close(opened);
+    }
+#endif
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  occupy_standard_descriptors();
 #ifdef SIGXFSZ
   // A write beyond the file-size limit must fail like any other write, so that the temporary
   // output is removed and the older OUTPUTDM.SUP stays; by default the signal would kill us.
@@ -20,7 +60,7 @@ int main(int argc, char** argv) {
 #endif
   wenlo::io::set_program_name("lump");
   // Before -C changes the current directory, which a relative argv[0] depends on.
-  if (argc > 0) lumping::remember_program_path(argv[0]);
+  if (argc > 0) lumping::process::remember_this_program(argv[0]);
   // A program started with an empty argument vector has not even its own name in it.
   const std::span<const char* const> arguments =
       argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))

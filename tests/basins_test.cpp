@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -22,7 +23,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #endif
 
 #include "support/daily_files.h"
@@ -323,7 +326,317 @@ TEST_F(ManyBasins, OptionsApplyToEveryBasin) {
   EXPECT_FALSE(fs::exists(root / "b" / "OUTPUTDM.SUP"));
 }
 
+// --timeout takes a whole number of seconds from 1; anything else is a usage error.
+TEST_F(ManyBasins, ATimeLimitIsAWholeNumberOfSeconds) {
+  write_basin(root / "a", Basin::Good, 0);
+  for (const std::string value : {"0", "-1", "1.5", "x", "99999999999999999999"}) {
+    SCOPED_TRACE(value);
+    const ProgramResult result = lump({"--timeout", value, "a"}, root);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.standard_error,
+              native_lines("lump: invalid time limit '" + value +
+                           "' (a whole number of seconds from 1)\nTry 'lump --help' for more "
+                           "information.\n"));
+    EXPECT_FALSE(fs::exists(root / "a" / "OUTPUTDM.SUP"));
+  }
+  const ProgramResult within = lump({"--timeout", "600", "a"}, root);
+  EXPECT_EQ(within.exit_status, 0);
+  EXPECT_EQ(within.standard_output.rfind(native_lines("a: lumped\n"), 0), 0u)
+      << within.standard_output;
+}
+
+#ifndef _WIN32
+// A directory whose name holds a line end or another control character is shown quoted as the
+// shell would read it back ('a'$'\n''b', as ls quotes it), so that each status line, and each
+// line of a basin's messages, stays one line; other names stand as they are.
+TEST_F(ManyBasins, ANameWithControlCharactersIsQuotedInItsLines) {
+  struct Case {
+    std::string directory;
+    std::string shown;
+  };
+  const Case cases[] = {{"new\nline", "'new'$'\\n''line'"},
+                        {"\nfirst", "''$'\\n''first'"},
+                        {"last\r", "'last'$'\\r'"},
+                        {"it's\t\x01\x7f", "'it'\\''s'$'\\t\\001\\177'"},
+                        {"plain name", "plain name"}};
+  std::vector<std::string> arguments;
+  std::string expected_outcomes;
+  std::string expected_error;
+  for (const Case& c : cases) {
+    write_basin(root / c.directory, Basin::Warning, 0);
+    arguments.push_back(c.directory);
+    expected_outcomes += c.shown + ": lumped, with warnings\n";
+    std::string single = lump_in(root / c.directory).standard_error;
+    fs::remove(root / c.directory / "OUTPUTDM.SUP");
+    for (const std::string& line : lines_of(single)) expected_error += c.shown + ": " + line + "\n";
+  }
+  const ProgramResult batch = lump(arguments, root);
+  EXPECT_EQ(batch.exit_status, 0);
+  EXPECT_EQ(batch.standard_error, expected_error);
+  EXPECT_EQ(batch.standard_output.rfind(expected_outcomes, 0), 0u) << batch.standard_output;
+  expect_summary(batch.standard_output, "5 basins: 5 lumped, 0 stopped, 0 failed");
+}
+#endif
+
 #ifdef __linux__
+
+// A basin of 22 large daily files (links to one file), whose process runs long enough for a test to
+// find it and signal it.
+void write_large_basin(const fs::path& directory) {
+  fs::create_directories(directory);
+  std::string records;
+  for (int year = 1900; year <= 1999; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= 28; ++day) records += record(day, month, year, {1, 1, 2, 3, 4, 5});
+    }
+  }
+  testing_support::write_file(directory / "daily", DailyHeader + records);
+  for (int subbasin = 1; subbasin <= 22; ++subbasin) {
+    const std::string number = (subbasin < 10 ? "0" : "") + std::to_string(subbasin);
+    testing_support::write_file(directory / ("Param" + number + ".SUP"), "p\n1.0\n");
+    fs::create_hard_link(directory / "daily", directory / ("OUTPUT" + number + ".SUP"));
+  }
+}
+
+// lump started as a shell starts it, in `directory`, with its standard streams closed where
+// `closed` says (0, 1, 2) and otherwise on /dev/null (input) and the files `output` and `error`,
+// so that a test can close its streams or signal it and its basins' processes.
+pid_t start_lump(const fs::path& directory, const std::vector<std::string>& arguments,
+                 const fs::path& output, const fs::path& error, std::set<int> closed = {}) {
+  std::vector<std::string> texts{LUMP_BINARY};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  const int input = ::open("/dev/null", O_RDONLY);
+  const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (input < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(127);
+  const int sources[] = {input, out, err};
+  for (int stream = 0; stream < 3; ++stream) ::dup2(sources[stream], stream);
+  for (const int source : sources) ::close(source);
+  for (const int stream : closed) ::close(stream);
+  ::execv(LUMP_BINARY, argv.data());
+  ::_exit(127);
+}
+
+// Waits for the process, at most `limit`: then it is killed, so that no test can hang. The wait
+// status, or none when it had to be killed.
+std::optional<int> wait_at_most(pid_t process, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(process, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(process, SIGKILL);
+      ::waitpid(process, &status, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status;
+}
+
+// The process that lumps `directory` for the many-basin run `parent` (its child whose command line
+// names the directory), once it shows up; -1 when none did within 30 s.
+pid_t basin_process(pid_t parent, const std::string& directory) {
+  const std::string wanted = "--directory=" + directory + '\0';
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream command_line(entry.path() / "cmdline", std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(command_line)), {});
+      if (text.find(wanted) == std::string::npos) continue;
+      // The fourth field of stat, after the command in parentheses, is the parent's id.
+      std::ifstream stat_file(entry.path() / "stat");
+      const std::string stat((std::istreambuf_iterator<char>(stat_file)), {});
+      std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+      std::string state;
+      pid_t its_parent = -1;
+      fields >> state >> its_parent;
+      if (its_parent == parent) return static_cast<pid_t>(std::stol(name));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
+// The state letter of a process (R, S, T for stopped, Z for ended), '?' when it is gone.
+char process_state(pid_t process) {
+  std::ifstream stat_file("/proc/" + std::to_string(process) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(stat_file)), {});
+  const std::size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
+
+// The basin's process of the run `parent` for `directory`, stopped (SIGSTOP) while it still runs;
+// killed when the object goes away, whatever the test's outcome, so that none is left behind.
+class StoppedBasin {
+ public:
+  StoppedBasin(pid_t parent, const std::string& directory)
+      : process_(basin_process(parent, directory)) {
+    if (process_ <= 0 || ::kill(process_, SIGSTOP) != 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const char state = process_state(process_);
+      if (state == 'T' || state == 't') {
+        stopped_ = true;
+        return;
+      }
+      if (state == 'Z' || state == '?') return;  // it ended before the signal came
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  ~StoppedBasin() {
+    if (process_ > 0) ::kill(process_, SIGKILL);
+  }
+  StoppedBasin(const StoppedBasin&) = delete;
+  StoppedBasin& operator=(const StoppedBasin&) = delete;
+
+  // False when the process was not found or had ended: the test tries again.
+  bool stopped() const { return stopped_; }
+  pid_t process() const { return process_; }
+
+ private:
+  pid_t process_;
+  bool stopped_ = false;
+};
+
+// Nothing but standard error open, or standard output closed alone: the basins' stop texts and
+// detail lines all reach standard error, and no output of a single run takes in a byte meant for
+// the console.
+TEST_F(ManyBasins, ClosedStandardStreamsLoseNoMessage) {
+  write_basin(root / "closed-good", Basin::Good, 0);
+  write_basin(root / "closed-stop", Basin::Stop, 1);
+  write_basin(root / "closed-warn", Basin::Warning, 2);
+  const std::vector<std::string> batch_arguments = {"closed-good", "closed-stop", "closed-warn"};
+  const ProgramResult open_batch = lump(batch_arguments, root);
+  const ProgramResult open_single = lump_in(root / "closed-warn");
+  const std::string lumped = testing_support::read_file(root / "closed-warn" / "OUTPUTDM.SUP");
+  ASSERT_NE(open_batch.standard_error, "");
+  struct Case {
+    std::set<int> closed;
+    bool batch;
+  };
+  const Case cases[] = {{{0, 1}, true}, {{1}, true}, {{0, 1}, false}, {{0}, false}, {{1}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.closed.size()) + (c.batch ? " batch" : " single"));
+    fs::remove(root / "closed-warn" / "OUTPUTDM.SUP");
+    const pid_t started =
+        c.batch ? start_lump(root, batch_arguments, top / "out", top / "err", c.closed)
+                : start_lump(root / "closed-warn", {}, top / "out", top / "err", c.closed);
+    const std::optional<int> status = wait_at_most(started, std::chrono::seconds(60));
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    const ProgramResult& open = c.batch ? open_batch : open_single;
+    EXPECT_EQ(WEXITSTATUS(*status), open.exit_status);
+    EXPECT_EQ(testing_support::read_file(top / "err"), open.standard_error);
+    EXPECT_EQ(testing_support::read_file(root / "closed-warn" / "OUTPUTDM.SUP"), lumped);
+  }
+}
+
+// SIGINT, SIGTERM or SIGHUP to a many-basin run: the running basin gets the signal too (here it is
+// stopped, so it must be woken as well), nothing of it is left behind, the basins not started are
+// said to be, and the run ends with 128 + the signal's number. Should the basin end before it is
+// stopped, the run is tried again.
+TEST_F(ManyBasins, ASignalEndsTheRunningBasinsAndTheRunWithASummary) {
+  write_large_basin(root / "signal-a");
+  write_basin(root / "signal-b", Basin::Good, 1);
+  write_basin(root / "signal-c", Basin::Good, 2);
+  const std::vector<std::string> basins = {"signal-a", "signal-b", "signal-c"};
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    bool done = false;
+    for (int attempt = 0; attempt < 10 && !done; ++attempt) {
+      for (const std::string& basin : basins) fs::remove(root / basin / "OUTPUTDM.SUP");
+      const pid_t parent =
+          start_lump(root, {"-j", "1", "--csv", "series.csv", "signal-a", "signal-b", "signal-c"},
+                     top / "out", top / "err");
+      const StoppedBasin basin(parent, "signal-a");
+      if (!basin.stopped()) {
+        ASSERT_TRUE(wait_at_most(parent, std::chrono::seconds(60)));
+        continue;
+      }
+      done = true;
+      // What the basin's run would have left had it come to write: its temporaries, and one of
+      // another process still running (this one), which is not the run's to remove.
+      const std::string id = std::to_string(basin.process());
+      const fs::path temporaries[] = {root / "signal-a" / ("OUTPUTDM.SUP." + id + ".tmp"),
+                                      root / "signal-a" / ("series.csv." + id + ".1.tmp")};
+      for (const fs::path& temporary : temporaries) testing_support::write_file(temporary, "part");
+      const fs::path foreign =
+          root / "signal-a" / ("OUTPUTDM.SUP." + std::to_string(::getpid()) + ".tmp");
+      testing_support::write_file(foreign, "another's");
+      ASSERT_EQ(::kill(parent, signal), 0);
+      const std::optional<int> status = wait_at_most(parent, std::chrono::seconds(30));
+      ASSERT_TRUE(status) << "the run did not end after the signal";
+      ASSERT_TRUE(WIFEXITED(*status));
+      EXPECT_EQ(WEXITSTATUS(*status), 128 + signal);
+      const std::string killed = "killed by signal " + std::to_string(signal) + " (" +
+                                 std::string(::strsignal(signal)) + ")";
+      EXPECT_EQ(testing_support::read_file(top / "err"), "signal-a: lump: " + killed + "\n");
+      const std::string output = testing_support::read_file(top / "out");
+      const std::vector<std::string> outcomes = lines_of(output);
+      ASSERT_FALSE(outcomes.empty());
+      EXPECT_EQ(std::vector<std::string>(outcomes.begin(), outcomes.end() - 1),
+                (std::vector<std::string>{"signal-a: failed: " + killed, "signal-b: not started",
+                                          "signal-c: not started"}));
+      expect_summary(output, "3 basins: 0 lumped, 0 stopped, 1 failed, 2 not started");
+      for (const fs::path& temporary : temporaries) {
+        EXPECT_FALSE(fs::exists(temporary)) << temporary;
+      }
+      EXPECT_TRUE(fs::exists(foreign));
+      fs::remove(foreign);
+      for (const std::string& name : basins) {
+        EXPECT_FALSE(fs::exists(root / name / "OUTPUTDM.SUP")) << name;
+      }
+    }
+    EXPECT_TRUE(done) << "the basin's process ended each time before it could be stopped";
+  }
+}
+
+// With --timeout, a basin that runs longer (here: stopped) is ended, counted as failed, and leaves
+// nothing behind, while the others are lumped.
+TEST_F(ManyBasins, ABasinBeyondTheTimeLimitIsEndedAndFails) {
+  write_large_basin(root / "slow");
+  write_basin(root / "quick1", Basin::Good, 1);
+  write_basin(root / "quick2", Basin::Good, 2);
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    fs::remove(root / "slow" / "OUTPUTDM.SUP");
+    const pid_t parent = start_lump(root, {"-j", "2", "--timeout", "1", "slow", "quick1", "quick2"},
+                                    top / "out", top / "err");
+    const StoppedBasin basin(parent, "slow");
+    if (!basin.stopped()) {
+      ASSERT_TRUE(wait_at_most(parent, std::chrono::seconds(60)));
+      continue;
+    }
+    const fs::path temporary =
+        root / "slow" / ("OUTPUTDM.SUP." + std::to_string(basin.process()) + ".tmp");
+    testing_support::write_file(temporary, "part");
+    const std::optional<int> status = wait_at_most(parent, std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "the run did not end";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 2);
+    EXPECT_EQ(testing_support::read_file(top / "err"),
+              "slow: lump: ended after the time limit of 1 s\n");
+    const std::string output = testing_support::read_file(top / "out");
+    std::vector<std::string> outcomes = lines_of(output);
+    ASSERT_FALSE(outcomes.empty());
+    outcomes.pop_back();
+    std::sort(outcomes.begin(), outcomes.end());
+    EXPECT_EQ(outcomes,
+              (std::vector<std::string>{"quick1: lumped", "quick2: lumped",
+                                        "slow: failed: ended after the time limit of 1 s"}));
+    expect_summary(output, "3 basins: 2 lumped, 0 stopped, 1 failed");
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_FALSE(fs::exists(root / "slow" / "OUTPUTDM.SUP"));
+    return;
+  }
+  FAIL() << "the basin's process ended each time before it could be stopped";
+}
 
 // A basin's process killed by a signal is a failed basin, said so, while the others are lumped.
 // The test kills it from outside as soon as it shows up; a basin of 22 large daily files (links
@@ -333,19 +646,7 @@ TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
   write_basin(root / "before", Basin::Good, 0);
   write_basin(root / "after", Basin::Good, 1);
   const fs::path victim = root / "victim";
-  fs::create_directories(victim);
-  std::string records;
-  for (int year = 1900; year <= 1999; ++year) {
-    for (int month = 1; month <= 12; ++month) {
-      for (int day = 1; day <= 28; ++day) records += record(day, month, year, {1, 1, 2, 3, 4, 5});
-    }
-  }
-  testing_support::write_file(victim / "daily", DailyHeader + records);
-  for (int subbasin = 1; subbasin <= 22; ++subbasin) {
-    const std::string number = (subbasin < 10 ? "0" : "") + std::to_string(subbasin);
-    testing_support::write_file(victim / ("Param" + number + ".SUP"), "p\n1.0\n");
-    fs::create_hard_link(victim / "daily", victim / ("OUTPUT" + number + ".SUP"));
-  }
+  write_large_basin(victim);
 
   for (int attempt = 0; attempt < 10; ++attempt) {
     const std::string output = (top / "out").string();
@@ -444,6 +745,18 @@ TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {
 
 TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
   GTEST_SKIP() << "kills a basin's process found through /proc, which only Linux has";
+}
+
+TEST_F(ManyBasins, ClosedStandardStreamsLoseNoMessage) {
+  GTEST_SKIP() << "closes the standard streams of a forked process, as a POSIX shell does";
+}
+
+TEST_F(ManyBasins, ASignalEndsTheRunningBasinsAndTheRunWithASummary) {
+  GTEST_SKIP() << "signals a basin's process found through /proc, which only Linux has";
+}
+
+TEST_F(ManyBasins, ABasinBeyondTheTimeLimitIsEndedAndFails) {
+  GTEST_SKIP() << "stops a basin's process found through /proc, which only Linux has";
 }
 
 TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {

@@ -28,16 +28,16 @@ std::string& program_name_storage() {
 // True while a progress text stands on the console line without a line end.
 bool progress_pending = false;
 
-bool standard_output_is_terminal() {
-  return WENLO_ISATTY(WENLO_FILENO(stdout)) != 0;
-}
-
 void write_all(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
 }
 
 }  // namespace
+
+bool standard_output_is_terminal() {
+  return WENLO_ISATTY(WENLO_FILENO(stdout)) != 0;
+}
 
 void set_program_name(std::string_view name) {
   program_name_storage().assign(name);

@@ -11,6 +11,9 @@ namespace wenlo::io {
 void set_program_name(std::string_view name);
 std::string_view program_name();
 
+// Whether standard output is a terminal, which only the eye reads: progress may be redrawn there.
+bool standard_output_is_terminal();
+
 // Writes the text to standard output as it stands and flushes it.
 void write_standard_output(std::string_view text);
 

@@ -1,0 +1,203 @@
+#include "basins_console.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "io/console.h"
+#include "run.h"
+
+namespace lumping {
+namespace {
+
+// The lines of a process's output, each without its line end (LF, or the CR LF of Windows); a
+// last line without a line end is a line too.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
+// Every line of the text, with the basin's directory before it; one block for one write.
+std::string prefixed(std::string_view shown, std::string_view text) {
+  std::string block;
+  for (const std::string_view line : lines_of(text)) {
+    block.append(shown);
+    block += ": ";
+    block.append(line);
+    block += '\n';
+  }
+  return block;
+}
+
+std::string seconds_text(std::chrono::steady_clock::duration elapsed) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.1f s", std::chrono::duration<double>(elapsed).count());
+  return text.data();
+}
+
+// The C0 controls, DEL and the C1 controls (in UTF-8, 0xC2 0x80 to 0xC2 0x9F): what a terminal
+// may act on rather than show.
+std::size_t control_length(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x20 || byte == 0x7F) return 1;
+  if (byte == 0xC2 && at + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[at + 1]);
+    if (next >= 0x80 && next <= 0x9F) return 2;
+  }
+  return 0;
+}
+
+void append_escaped(std::string& into, unsigned char byte) {
+  static constexpr std::string_view Letters = "abtnvfr";  // \a (7) to \r (13)
+  if (byte >= 7 && byte <= 13) {
+    into += '\\';
+    into += Letters[byte - 7];
+    return;
+  }
+  std::array<char, 8> octal{};
+  std::snprintf(octal.data(), octal.size(), "\\%03o", static_cast<unsigned>(byte));
+  into += octal.data();
+}
+
+}  // namespace
+
+std::string shown_directory(std::string_view directory) {
+  bool plain = true;
+  for (std::size_t at = 0; at < directory.size() && plain; ++at) {
+    plain = control_length(directory, at) == 0;
+  }
+  if (plain) return std::string(directory);
+  // Quoted text and $'...' runs of escapes in turn, as ls writes them: each quote closes before a
+  // run of controls and opens again after it; a quote inside is '\''.
+  std::string shown = "'";
+  for (std::size_t at = 0; at < directory.size();) {
+    if (control_length(directory, at) > 0) {
+      shown += "'$'";
+      while (at < directory.size() && control_length(directory, at) > 0) {
+        const std::size_t run = control_length(directory, at);
+        for (std::size_t i = 0; i < run; ++i) {
+          append_escaped(shown, static_cast<unsigned char>(directory[at + i]));
+        }
+        at += run;
+      }
+      shown += "''";
+      continue;
+    }
+    if (directory[at] == '\'') {
+      shown += "'\\''";
+    } else {
+      shown += directory[at];
+    }
+    ++at;
+  }
+  shown += '\'';
+  if (shown.ends_with("''")) shown.resize(shown.size() - 2);  // after a last run of controls
+  return shown;
+}
+
+BasinsConsole::BasinsConsole(std::size_t total, bool check)
+    : total_(total), check_(check), terminal_(wenlo::io::standard_output_is_terminal()) {
+  if (terminal_) draw_bar();
+}
+
+void BasinsConsole::finished(std::string_view directory, const BasinOutcome& outcome) {
+  ++done_;
+  const int status = outcome.failure.empty() && outcome.status <= ExitStopped
+                         ? outcome.status
+                         : wenlo::io::ReportExitStatus;
+  if (status == ExitNormal) ++lumped_;
+  if (status == ExitStopped) ++stopped_;
+  if (status == wenlo::io::ReportExitStatus) ++failed_;
+  highest_status_ = std::max(highest_status_, status);
+
+  const std::string shown = shown_directory(directory);
+  std::string errors = prefixed(shown, outcome.standard_error);
+  if (!outcome.failure.empty()) {
+    errors += shown + ": " + std::string(wenlo::io::program_name()) + ": " + outcome.failure + '\n';
+  }
+  // The bar makes way for the basin's messages and comes back below them.
+  if (terminal_ && (!errors.empty() || !outcome.standard_output.empty())) clear_bar();
+  if (!outcome.standard_output.empty()) {
+    wenlo::io::write_standard_output(prefixed(shown, outcome.standard_output));
+  }
+  if (!errors.empty()) {
+    errors.pop_back();  // write_error_line ends the block's last line
+    wenlo::io::write_error_line(errors);
+  }
+  if (terminal_) {
+    draw_bar();
+  } else {
+    wenlo::io::write_standard_output(shown + ": " + outcome_text(status, outcome) + '\n');
+  }
+}
+
+void BasinsConsole::not_started(std::string_view directory) {
+  ++not_started_;
+  if (!terminal_) wenlo::io::write_standard_output(shown_directory(directory) + ": not started\n");
+}
+
+void BasinsConsole::tick() {
+  draw_bar();
+}
+
+void BasinsConsole::summary() {
+  if (terminal_) {
+    draw_bar();
+    wenlo::io::write_standard_output("\n");
+  }
+  std::string line = std::to_string(total_) + (total_ == 1 ? " basin" : " basins");
+  if (check_) {
+    line += " checked: " + std::to_string(lumped_) + " clean, " + std::to_string(stopped_) +
+            " with findings, ";
+  } else {
+    line += ": " + std::to_string(lumped_) + " lumped, " + std::to_string(stopped_) + " stopped, ";
+  }
+  line += std::to_string(failed_) + " failed, ";
+  if (not_started_ > 0) line += std::to_string(not_started_) + " not started, ";
+  line += "in " + seconds_text(Clock::now() - start_) + '\n';
+  wenlo::io::write_standard_output(line);
+}
+
+std::string BasinsConsole::outcome_text(int status, const BasinOutcome& outcome) const {
+  if (status == ExitNormal) {
+    if (check_) return "checked, clean";
+    return outcome.standard_error.empty() ? "lumped" : "lumped, with warnings";
+  }
+  if (status == ExitStopped) {
+    if (check_) return "checked, with findings";
+    const std::vector<std::string_view> lines = lines_of(outcome.standard_error);
+    return lines.empty() ? "stopped" : "stopped: " + std::string(lines.front());
+  }
+  if (!outcome.failure.empty()) return "failed: " + outcome.failure;
+  return "failed (exit status " + std::to_string(outcome.status) + ")";
+}
+
+void BasinsConsole::draw_bar() {
+  constexpr std::size_t Width = 20;
+  const std::size_t filled = total_ == 0 ? Width : done_ * Width / total_;
+  std::string bar = "\r[" + std::string(filled, '#') + std::string(Width - filled, '.') + "] " +
+                    std::to_string(done_) + "/" + std::to_string(total_) +
+                    " basins: " + std::to_string(lumped_) + (check_ ? " clean, " : " lumped, ") +
+                    std::to_string(stopped_) + (check_ ? " with findings, " : " stopped, ") +
+                    std::to_string(failed_) + " failed, " + seconds_text(Clock::now() - start_);
+  // A shorter line than the one before must blank what it leaves standing.
+  const std::size_t length = bar.size();
+  if (length < bar_length_) bar.append(bar_length_ - length, ' ');
+  bar_length_ = length;
+  wenlo::io::write_standard_output(bar);
+}
+
+void BasinsConsole::clear_bar() {
+  wenlo::io::write_standard_output("\r" + std::string(bar_length_, ' ') + "\r");
+  bar_length_ = 0;
+}
+
+}  // namespace lumping

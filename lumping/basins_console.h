@@ -1,0 +1,61 @@
+// The console of a many-basin run: each basin's messages with its directory before them, a
+// progress bar on a terminal or a line per basin elsewhere, and the summary.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lumping {
+
+// What one basin's process left behind.
+struct BasinOutcome {
+  int status = 0;  // its exit status; the I/O layer's report status when it did not end normally
+  // Why the process did not start or did not end normally ("killed by signal 9 (Killed)"); empty
+  // when it exited by itself.
+  std::string failure;
+  std::string standard_error;
+  std::string standard_output;  // kept only with --check
+};
+
+// A directory as its lines show it: as it stands, unless it holds a control character (a line
+// end would split the line); then quoted as the shell reads it back, as ls does ('a'$'\n''b').
+std::string shown_directory(std::string_view directory);
+
+class BasinsConsole {
+ public:
+  BasinsConsole(std::size_t total, bool check);
+
+  bool terminal() const { return terminal_; }
+
+  // What a basin's process said and how it ended, all at once.
+  void finished(std::string_view directory, const BasinOutcome& outcome);
+  // A basin that a stop signal kept from starting (a line of its own, except on a terminal).
+  void not_started(std::string_view directory);
+  // Redraws the bar on a terminal, for its clock.
+  void tick();
+  void summary();
+
+  int highest_status() const { return highest_status_; }
+
+ private:
+  std::string outcome_text(int status, const BasinOutcome& outcome) const;
+  void draw_bar();
+  void clear_bar();
+
+  using Clock = std::chrono::steady_clock;
+  const std::size_t total_;
+  const bool check_;
+  const bool terminal_;
+  const Clock::time_point start_ = Clock::now();
+  std::size_t done_ = 0;
+  std::size_t lumped_ = 0;
+  std::size_t stopped_ = 0;
+  std::size_t failed_ = 0;
+  std::size_t not_started_ = 0;
+  int highest_status_ = 0;
+  std::size_t bar_length_ = 0;
+};
+
+}  // namespace lumping
