@@ -220,7 +220,7 @@ TEST_F(FileOpsTest, UnitsAreSearchedDownwardFrom999) {
     fs::remove("TARGET.DAT");
     write({{"SOURCE.DAT", "source"}, {"BUSY.DAT", "busy"}});
     for (const std::int32_t unit : c.busy) {
-      ASSERT_EQ(io::open_existing(unit, "BUSY.DAT", io::FileAccess::ByteStream), io::Success);
+      ASSERT_EQ(io::open_existing(unit, "BUSY.DAT"), io::Success);
     }
     filewasopened(c.registered);
     bool success = true;
@@ -244,7 +244,7 @@ TEST_F(FileOpsTest, UnitsAreSearchedDownwardFrom999) {
 TEST_F(FileOpsTest, ReadErrorRemovesTheNewFileAndReportsTheReason) {
   const char* source = "/proc/self/mem";
   unsigned char byte = 0;
-  if (io::open_existing(5, source, io::FileAccess::ByteStream) != io::Success) {
+  if (io::open_existing(5, source) != io::Success) {
     GTEST_SKIP() << "no " << source;
   }
   const io::Status read_status = io::read_byte(5, byte);
@@ -705,14 +705,14 @@ TEST_F(FileOpsTest, DeleteFileRemovesAnExistingFileOnly) {
 TEST_F(FileOpsTest, DeleteFileNeedsAFreeUnitFrom999DownTo100) {
   write({{"BUSY.DAT", "busy"}, {"X.DAT", "x"}});
   for (std::int32_t unit = 101; unit <= 999; ++unit) {
-    ASSERT_EQ(io::open_existing(unit, "BUSY.DAT", io::FileAccess::ByteStream), io::Success);
+    ASSERT_EQ(io::open_existing(unit, "BUSY.DAT"), io::Success);
   }
   deletefile("X.DAT");  // takes unit 100
   EXPECT_EQ(ErrorLevel, 0);
   EXPECT_FALSE(directory.exists("X.DAT"));
 
   write({{"X.DAT", "x"}});
-  ASSERT_EQ(io::open_existing(100, "BUSY.DAT", io::FileAccess::ByteStream), io::Success);
+  ASSERT_EQ(io::open_existing(100, "BUSY.DAT"), io::Success);
   deletefile("X.DAT  ");
   EXPECT_EQ(ErrorLevel, 1);
   EXPECT_EQ(error_message(), "Error deleting X.DAT");
@@ -724,7 +724,7 @@ TEST_F(FileOpsTest, DeleteFileNeedsAFreeUnitFrom999DownTo100) {
 
 TEST_F(FileOpsTest, CancelRequestHoldsOnEveryCallAndTheMarkerStays) {
   write({{"CANCEL.INT", "stop"}, {"BUSY.DAT", "busy"}});
-  ASSERT_EQ(io::open_existing(9998, "BUSY.DAT", io::FileAccess::ByteStream), io::Success);
+  ASSERT_EQ(io::open_existing(9998, "BUSY.DAT"), io::Success);
   for (int call = 0; call < 3; ++call) {
     ErrorLevel = 1;
     EXPECT_TRUE(userwantstocancel());

@@ -21,7 +21,7 @@ constexpr std::int32_t Unit = 42;
 
 // Every line of the file through read_line, or through a LineReader that must give the same.
 std::vector<std::string> read_all_lines(const std::string& path, bool through_reader = false) {
-  EXPECT_EQ(io::open_existing(Unit, path, io::FileAccess::TextRecords), io::Success);
+  EXPECT_EQ(io::open_existing(Unit, path), io::Success);
   std::vector<std::string> lines;
   std::string_view line;
   io::Status status = io::Success;
@@ -81,8 +81,7 @@ TEST(Units, ManyLinesAcrossBufferBoundaries) {
 TEST(Units, ALineReaderHandsItsPlaceBackToTheUnit) {
   TemporaryDirectory dir;
   dir.write("lines.txt", "one\ntwo\r\nthree\nfour");
-  ASSERT_EQ(io::open_existing(Unit, (dir / "lines.txt").string(), io::FileAccess::TextRecords),
-            io::Success);
+  ASSERT_EQ(io::open_existing(Unit, (dir / "lines.txt").string()), io::Success);
   std::string_view line;
   ASSERT_EQ(io::read_line(Unit, line), io::Success);
   {
@@ -108,8 +107,8 @@ TEST(Units, ByteStreamsCopyEveryByte) {
   dir.write("in.bin", content);
   const std::string in = (dir / "in.bin").string();
   const std::string out = (dir / "out.bin").string();
-  ASSERT_EQ(io::open_existing(Unit, in, io::FileAccess::ByteStream), io::Success);
-  ASSERT_EQ(io::open_new(Unit + 1, out, io::FileAccess::ByteStream), io::Success);
+  ASSERT_EQ(io::open_existing(Unit, in), io::Success);
+  ASSERT_EQ(io::open_new(Unit + 1, out), io::Success);
   unsigned char byte = 0;
   while (io::read_byte(Unit, byte) == io::Success) {
     ASSERT_EQ(io::write_bytes(Unit + 1, {&byte, 1}), io::Success);
@@ -125,8 +124,7 @@ TEST(Units, ALineBeyondTheCapIsRefused) {
   TemporaryDirectory dir;
   const std::string longest(io::MaxLineBytes - 1, 'x');  // with its LF it fills the cap
   dir.write("lines.txt", "first\n" + longest + "\n" + longest + "y\nlast\n");
-  ASSERT_EQ(io::open_existing(Unit, (dir / "lines.txt").string(), io::FileAccess::TextRecords),
-            io::Success);
+  ASSERT_EQ(io::open_existing(Unit, (dir / "lines.txt").string()), io::Success);
   std::string_view line;
   ASSERT_EQ(io::read_line(Unit, line), io::Success);
   EXPECT_EQ(line, "first");
@@ -146,14 +144,13 @@ TEST(Units, OnlyRegularFilesAreOpened) {
 #else
   TemporaryDirectory dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-  EXPECT_EQ(io::open_existing(Unit, (dir / "fifo").string(), io::FileAccess::TextRecords),
-            io::NotRegularFile);
-  EXPECT_EQ(io::open_existing(Unit, "/dev/zero", io::FileAccess::ByteStream), io::NotRegularFile);
+  EXPECT_EQ(io::open_existing(Unit, (dir / "fifo").string()), io::NotRegularFile);
+  EXPECT_EQ(io::open_existing(Unit, "/dev/zero"), io::NotRegularFile);
   EXPECT_FALSE(io::unit_in_use(Unit));
   EXPECT_EQ(io::status_text(io::NotRegularFile), "not a regular file");
   // A dangling link is an entry of its own, though nothing can be opened through it.
   std::filesystem::create_symlink("nowhere", dir / "link");
-  EXPECT_EQ(io::open_existing(Unit, (dir / "link").string(), io::FileAccess::TextRecords), ENOENT);
+  EXPECT_EQ(io::open_existing(Unit, (dir / "link").string()), ENOENT);
   EXPECT_TRUE(io::entry_exists((dir / "link").string()));
   EXPECT_TRUE(io::entry_exists((dir / "fifo").string()));
   EXPECT_FALSE(io::entry_exists((dir / "missing").string()));
@@ -164,19 +161,16 @@ TEST(Units, UnitsAndNamesThatAreRefused) {
   TemporaryDirectory dir;
   dir.write("exists.txt", "x\n");
   const std::string exists = (dir / "exists.txt").string();
-  EXPECT_EQ(io::open_new(Unit, exists, io::FileAccess::TextRecords), EEXIST);
+  EXPECT_EQ(io::open_new(Unit, exists), EEXIST);
   EXPECT_FALSE(io::unit_in_use(Unit));
-  EXPECT_EQ(io::open_existing(Unit, (dir / "missing.txt").string(), io::FileAccess::TextRecords),
-            ENOENT);
-  EXPECT_EQ(io::open_existing(Unit, dir.path().string(), io::FileAccess::TextRecords), EISDIR);
-  EXPECT_EQ(
-      io::open_existing(Unit, std::string_view("exists.txt\0.x", 13), io::FileAccess::TextRecords),
-      ENOENT);
-  EXPECT_EQ(io::open_existing(-1, exists, io::FileAccess::TextRecords), EBADF);
-  EXPECT_EQ(io::open_existing(io::MaxUnit + 1, exists, io::FileAccess::TextRecords), EBADF);
-  ASSERT_EQ(io::open_existing(io::MaxUnit, exists, io::FileAccess::TextRecords), io::Success);
+  EXPECT_EQ(io::open_existing(Unit, (dir / "missing.txt").string()), ENOENT);
+  EXPECT_EQ(io::open_existing(Unit, dir.path().string()), EISDIR);
+  EXPECT_EQ(io::open_existing(Unit, std::string_view("exists.txt\0.x", 13)), ENOENT);
+  EXPECT_EQ(io::open_existing(-1, exists), EBADF);
+  EXPECT_EQ(io::open_existing(io::MaxUnit + 1, exists), EBADF);
+  ASSERT_EQ(io::open_existing(io::MaxUnit, exists), io::Success);
   EXPECT_TRUE(io::unit_in_use(io::MaxUnit));
-  EXPECT_EQ(io::open_existing(io::MaxUnit, exists, io::FileAccess::TextRecords), EBUSY);
+  EXPECT_EQ(io::open_existing(io::MaxUnit, exists), EBUSY);
   EXPECT_EQ(io::unit_file_name(io::MaxUnit), exists);
   EXPECT_EQ(io::close(io::MaxUnit), io::Success);
   EXPECT_EQ(io::close(io::MaxUnit), io::Success);  // a free unit: nothing to do

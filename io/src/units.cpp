@@ -196,7 +196,7 @@ std::string status_text(Status status) {
   }
 }
 
-Status open_existing(std::int32_t unit, std::string_view name, FileAccess /*access*/) {
+Status open_existing(std::int32_t unit, std::string_view name) {
   if (const Status free = check_unit_free(unit); free != Success) return free;
   if (!usable_name(name)) return ENOENT;
   const std::string path(name);
@@ -207,7 +207,7 @@ Status open_existing(std::int32_t unit, std::string_view name, FileAccess /*acce
   return attach(unit, descriptor, name, false);
 }
 
-Status open_new(std::int32_t unit, std::string_view name, FileAccess /*access*/) {
+Status open_new(std::int32_t unit, std::string_view name) {
   if (const Status free = check_unit_free(unit); free != Success) return free;
   if (!usable_name(name)) return EINVAL;
   const std::string path(name);
@@ -292,21 +292,21 @@ Status write_bytes(std::int32_t unit, std::span<const unsigned char> bytes) {
   return append(*file, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-void open_existing_or_exit(std::int32_t unit, std::string_view name, FileAccess access) {
-  if (const Status status = open_existing(unit, name, access); status != Success) {
+void open_existing_or_exit(std::int32_t unit, std::string_view name) {
+  if (const Status status = open_existing(unit, name); status != Success) {
     exit_for_name(name, "cannot open", status);
   }
 }
 
-bool open_existing_if_there_or_exit(std::int32_t unit, std::string_view name, FileAccess access) {
-  const Status status = open_existing(unit, name, access);
+bool open_existing_if_there_or_exit(std::int32_t unit, std::string_view name) {
+  const Status status = open_existing(unit, name);
   if (status == Success) return true;
   if (status == ENOENT && !entry_exists(name)) return false;
   exit_for_name(name, "cannot open", status);
 }
 
-void open_new_or_exit(std::int32_t unit, std::string_view name, FileAccess access) {
-  if (const Status status = open_new(unit, name, access); status != Success) {
+void open_new_or_exit(std::int32_t unit, std::string_view name) {
+  if (const Status status = open_new(unit, name); status != Success) {
     exit_for_name(name, "cannot create", status);
   }
 }

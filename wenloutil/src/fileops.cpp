@@ -85,13 +85,13 @@ bool copy_bytes(std::int32_t source, std::int32_t target, io::Status& read_statu
 // failed during the copy.
 bool close_copy(std::int32_t target, std::string_view name) {
   if (io::close(target, io::CloseMode::Keep) == io::Success) return true;
-  static_cast<void>(io::open_existing(target, name, io::FileAccess::ByteStream));
+  static_cast<void>(io::open_existing(target, name));
   return false;
 }
 
 // Opens the file again on the unit and closes it with deletion; a failure ends the run.
 void delete_on_unit(std::int32_t unit, std::string_view name) {
-  io::open_existing_or_exit(unit, name, io::FileAccess::ByteStream);
+  io::open_existing_or_exit(unit, name);
   io::close_or_exit(unit, io::CloseMode::Delete);
 }
 
@@ -150,7 +150,7 @@ void renamefile(std::string_view oldname, std::string_view newname, bool& succes
   const std::int32_t source = free_unit_from(RenameFirstUnit);
   const std::int32_t target = free_unit_from(source - 1);
 
-  if (io::open_existing(source, old_name, io::FileAccess::ByteStream) != io::Success) {
+  if (io::open_existing(source, old_name) != io::Success) {
     errorprocess::report_failure({"Error opening ", old_name, " for rename."});
     success = false;
     return;
@@ -158,10 +158,10 @@ void renamefile(std::string_view oldname, std::string_view newname, bool& succes
   filewasopened(source);
   if (errorprocess::ErrorLevel != errorprocess::ErrorLevelSuccess) return;
 
-  if (io::open_existing(target, new_name, io::FileAccess::ByteStream) == io::Success) {
+  if (io::open_existing(target, new_name) == io::Success) {
     io::close_or_exit(target, io::CloseMode::Delete);
   }
-  io::open_new_or_exit(target, new_name, io::FileAccess::ByteStream);
+  io::open_new_or_exit(target, new_name);
   filewasopened(target);
   if (errorprocess::ErrorLevel != errorprocess::ErrorLevelSuccess) return;
 
@@ -238,8 +238,7 @@ void deletefile(std::string_view filename) {
   const std::string_view name = io::trimmed(filename);
   if (!io::file_exists(name)) return;
   const std::int32_t unit = free_unit_from(DeleteFirstUnit);
-  if (unit < DeleteLowestUnit ||
-      io::open_existing(unit, name, io::FileAccess::ByteStream) != io::Success ||
+  if (unit < DeleteLowestUnit || io::open_existing(unit, name) != io::Success ||
       io::close(unit, io::CloseMode::Delete) != io::Success) {
     errorprocess::report_failure({"Error deleting ", name});
   }
@@ -248,7 +247,7 @@ void deletefile(std::string_view filename) {
 bool userwantstocancel() {
   errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
   const std::int32_t unit = free_unit_from(CancelFirstUnit);
-  const io::Status opened = io::open_existing(unit, CancelMarker, io::FileAccess::ByteStream);
+  const io::Status opened = io::open_existing(unit, CancelMarker);
   static_cast<void>(io::close(unit, io::CloseMode::Keep));
   if (opened != io::Success) return false;
   errorprocess::ErrorLevel = errorprocess::ErrorLevelCancel;

@@ -6,6 +6,9 @@
 // takes no status: on failure it writes "<program>: <file>: <reason>" to standard error and ends
 // the process with status 2, after removing any temporary file of the unit.
 //
+// A unit's file is read as lines (read_line, LineReader) or as bytes (read_byte), and written as
+// lines or bytes, whichever its caller asks for: the open does not fix it.
+//
 // Text records are lines read through one reusable buffer per unit: LF and CRLF line ends are both
 // accepted, the CR is not part of the line, and a last line without a line end is still a line.
 // Written lines end in LF on POSIX systems and in CR LF on Windows.
@@ -36,7 +39,6 @@ inline constexpr std::size_t MaxLineBytes = std::size_t{1} << 20;
 
 inline constexpr std::int32_t MaxUnit = 9998;
 
-enum class FileAccess { TextRecords, ByteStream };
 enum class CloseMode { Keep, Delete };
 
 bool unit_in_use(std::int32_t unit);
@@ -54,9 +56,9 @@ std::string status_text(Status status);
 
 // Opens an existing regular file for reading, without blocking: a directory gives EISDIR, any
 // other kind of file NotRegularFile.
-Status open_existing(std::int32_t unit, std::string_view name, FileAccess access);
+Status open_existing(std::int32_t unit, std::string_view name);
 // Creates a new file, one that must not exist yet, for writing.
-Status open_new(std::int32_t unit, std::string_view name, FileAccess access);
+Status open_new(std::int32_t unit, std::string_view name);
 // Opens `name` for writing through a temporary file beside it, named `name`.<process id>.tmp
 // (or .<process id>.<n>.tmp). Closing with CloseMode::Keep makes sure every byte reached the disk
 // and then puts the temporary in place of `name` in one step; any failure, or CloseMode::Delete,
@@ -147,12 +149,12 @@ Status read_byte(std::int32_t unit, unsigned char& byte);
 Status write_line(std::int32_t unit, std::string_view line);
 Status write_bytes(std::int32_t unit, std::span<const unsigned char> bytes);
 
-void open_existing_or_exit(std::int32_t unit, std::string_view name, FileAccess access);
+void open_existing_or_exit(std::int32_t unit, std::string_view name);
 // For a file that may be absent: false when the directory holds no entry of that name at all;
 // any other failure (a file that is there but cannot be opened, or is not a regular file) ends
 // the process with the report, as open_existing_or_exit does.
-bool open_existing_if_there_or_exit(std::int32_t unit, std::string_view name, FileAccess access);
-void open_new_or_exit(std::int32_t unit, std::string_view name, FileAccess access);
+bool open_existing_if_there_or_exit(std::int32_t unit, std::string_view name);
+void open_new_or_exit(std::int32_t unit, std::string_view name);
 void open_replacing_or_exit(std::int32_t unit, std::string_view name);
 void close_or_exit(std::int32_t unit, CloseMode mode = CloseMode::Keep);
 std::string_view read_line_or_exit(std::int32_t unit);
