@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,22 +119,54 @@ TEST(Units, ByteStreamsCopyEveryByte) {
   EXPECT_TRUE(dir.read("out.bin") == content);
 }
 
-// A line up to the cap is read; one beyond it is refused with its own status, as is every read
-// after it, rather than the buffer grown without end.
+// A line of up to MaxLineBytes bytes is read, whatever its line end (LF, CR LF, none at the end
+// of the file); one a byte longer is refused with its own status, as is every read after it,
+// rather than the buffer grown without end. Both through read_line and a LineReader.
 TEST(Units, ALineBeyondTheCapIsRefused) {
   TemporaryDirectory dir;
-  const std::string longest(io::MaxLineBytes - 1, 'x');  // with its LF it fills the cap
-  dir.write("lines.txt", "first\n" + longest + "\n" + longest + "y\nlast\n");
-  ASSERT_EQ(io::open_existing(Unit, (dir / "lines.txt").string()), io::Success);
-  std::string_view line;
-  ASSERT_EQ(io::read_line(Unit, line), io::Success);
-  EXPECT_EQ(line, "first");
-  ASSERT_EQ(io::read_line(Unit, line), io::Success);
-  EXPECT_EQ(line.size(), longest.size());
-  EXPECT_EQ(io::read_line(Unit, line), io::LineTooLong);
-  EXPECT_EQ(io::read_line(Unit, line), io::LineTooLong);
+  const std::string longest(io::MaxLineBytes, 'x');
+  const std::string longer = longest + "y";
+  struct Case {
+    std::string content;
+    std::size_t lines_read;  // before the status
+    io::Status status;
+  };
+  const Case cases[] = {
+      {"first\n" + longest + "\nlast\n", 3, io::EndOfFile},
+      {"first\n" + longest + "\r\nlast\n", 3, io::EndOfFile},
+      {"first\n" + longest, 2, io::EndOfFile},
+      {"first\n" + longest + "\r", 2, io::EndOfFile},
+      {longest + "\r\n" + longest + "\r\n", 2, io::EndOfFile},
+      {"first\n" + longer + "\nlast\n", 1, io::LineTooLong},
+      {"first\n" + longer + "\r\nlast\n", 1, io::LineTooLong},
+      {"first\n" + longer, 1, io::LineTooLong},
+      {longer + "\n", 0, io::LineTooLong},  // the one too long that the buffer holds whole
+      {longest + "\n" + longer + "\n", 1, io::LineTooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.content.size() << " bytes, " << c.lines_read);
+    dir.write("lines.txt", c.content);
+    for (const bool through_reader : {false, true}) {
+      ASSERT_EQ(io::open_existing(Unit, (dir / "lines.txt").string()), io::Success);
+      std::size_t lines = 0;
+      std::string_view line;
+      io::Status status = io::Success;
+      {
+        std::optional<io::LineReader> reader;
+        if (through_reader) reader.emplace(Unit);
+        const auto next = [&] { return reader ? reader->next(line) : io::read_line(Unit, line); };
+        while ((status = next()) == io::Success) {
+          EXPECT_LE(line.size(), io::MaxLineBytes);
+          ++lines;
+        }
+        EXPECT_EQ(lines, c.lines_read);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(next(), c.status);
+      }
+      io::close(Unit);
+    }
+  }
   EXPECT_EQ(io::status_text(io::LineTooLong), "a line longer than 1048576 bytes");
-  io::close(Unit);
 }
 
 // Only regular files are opened, and nothing blocks: a FIFO without a writer would hold the

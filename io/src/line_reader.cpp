@@ -10,9 +10,22 @@ namespace wenlo::io {
 using detail::find;
 using detail::UnitFile;
 
+namespace {
+
+// The line stays unread, and so does the rest of the file. A LineReader then finds no bytes of
+// its own to hand out: the one line the buffer can hold whole and that is still too long (a byte
+// over the limit, with an LF) starts at the buffer's first byte, where only read_line looks.
+Status refuse_long_line(UnitFile& file) {
+  file.line_too_long = true;
+  return LineTooLong;
+}
+
+}  // namespace
+
 Status read_line(std::int32_t unit, std::string_view& line) {
   UnitFile* file = find(unit);
   if (file == nullptr || file->writing) return EBADF;
+  if (file->line_too_long) return LineTooLong;
   std::size_t searched = file->begin;
   for (;;) {
     const char* data = file->buffer.data();
@@ -21,6 +34,7 @@ Status read_line(std::int32_t unit, std::string_view& line) {
       const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(newline) - data);
       std::size_t length = stop - file->begin;
       if (length > 0 && data[stop - 1] == '\r') --length;
+      if (length > MaxLineBytes) return refuse_long_line(*file);
       line = std::string_view(data + file->begin, length);
       file->begin = stop + 1;
       ++file->lines_read;
@@ -33,12 +47,14 @@ Status read_line(std::int32_t unit, std::string_view& line) {
       // A last line without a line end; a CR standing last is taken as a cut-off CR LF.
       std::size_t length = file->end - file->begin;
       if (file->buffer[file->begin + length - 1] == '\r') --length;
+      if (length > MaxLineBytes) return refuse_long_line(*file);
       line = std::string_view(file->buffer.data() + file->begin, length);
       file->begin = file->end;
       ++file->lines_read;
       file->last_line_unterminated = true;
       return Success;
     }
+    if (status == LineTooLong) return refuse_long_line(*file);
     if (status != Success) return status;
   }
 }
@@ -53,8 +69,8 @@ LineReader::~LineReader() {
 
 void LineReader::take_up() {
   const UnitFile* file = find(unit_);
-  if (file == nullptr || file->writing) {
-    base_ = position_ = stop_ = nullptr;  // every line then goes through read_line, as EBADF
+  if (file == nullptr || file->writing || file->line_too_long) {
+    base_ = position_ = stop_ = nullptr;  // every line then goes through read_line
     return;
   }
   base_ = file->buffer.data();

@@ -24,7 +24,8 @@ struct UnitFile {
   Status write_failure = Success;  // the first failed write; later writes fail the same way
   std::int64_t lines_read = 0;
   bool last_line_unterminated = false;
-  bool synced = false;  // writing: every byte written so far has reached the disk
+  bool line_too_long = false;  // reading: refused from the line that is too long on
+  bool synced = false;         // writing: every byte written so far has reached the disk
 
   void reset() {
     descriptor = -1;
@@ -36,6 +37,7 @@ struct UnitFile {
     write_failure = Success;
     lines_read = 0;
     last_line_unterminated = false;
+    line_too_long = false;
     synced = false;
   }
 };
@@ -43,8 +45,12 @@ struct UnitFile {
 // The unit's file, or nullptr when the unit is free or no unit number at all.
 UnitFile* find(std::int32_t unit);
 
+// The longest line with its line end, CR LF. A line whose end is not in a buffer this full is
+// too long; one whose end is may still be, by a byte.
+inline constexpr std::size_t MaxLineBufferBytes = MaxLineBytes + 2;
+
 // Makes more bytes available after `end`, keeping the unread ones; grows the buffer only for a
-// line that does not fit it, up to MaxLineBytes. Returns Success when bytes were added, EndOfFile
+// line that does not fit it, up to MaxLineBufferBytes. Returns Success when bytes were added, EndOfFile
 // at the end of the file (then and on every later call), LineTooLong, or the system error of a
 // failed read.
 Status refill(UnitFile& file);

@@ -134,9 +134,9 @@ Status refill(UnitFile& file) {
   }
   if (file.end == file.buffer.size()) {
     // The unread bytes fill the buffer: one line does not fit it.
-    if (file.buffer.size() >= MaxLineBytes) return LineTooLong;
+    if (file.buffer.size() >= MaxLineBufferBytes) return LineTooLong;
     try {
-      file.buffer.resize(std::min(file.buffer.size() * 2, MaxLineBytes));
+      file.buffer.resize(std::min(file.buffer.size() * 2, MaxLineBufferBytes));
     } catch (const std::bad_alloc&) {
       return ENOMEM;
     }

@@ -32,8 +32,8 @@ inline constexpr Status BadRecord = -2;
 // Only regular files are read: a directory, a FIFO or a device is refused when it is opened (a
 // FIFO would block the open or the reads for ever, a device could feed bytes without end).
 inline constexpr Status NotRegularFile = 1'000'001;
-// A line of more than MaxLineBytes bytes (with its line end): the file is refused from there on,
-// rather than the buffer grown without limit.
+// A line of more than MaxLineBytes bytes (its line end not counted): the file is refused from
+// there on, rather than the buffer grown without limit.
 inline constexpr Status LineTooLong = 1'000'002;
 inline constexpr std::size_t MaxLineBytes = std::size_t{1} << 20;
 
