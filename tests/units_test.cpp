@@ -11,7 +11,11 @@
 #include "support/test_support.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -232,5 +236,102 @@ TEST(Units, AReplacingWriteTakesEffectOnlyWhenKept) {
   }
   EXPECT_EQ(files, 1);  // no temporary left behind
 }
+
+// The temporary's name does not grow with the file's: a name the system accepts can be replaced,
+// however long.
+TEST(Units, ALongNameCanBeReplaced) {
+  TemporaryDirectory dir;
+  const std::string name(250, 'n');
+  dir.write(name, "older\n");
+  ASSERT_EQ(io::open_replacing(Unit, (dir / name).string()), io::Success);
+  EXPECT_EQ(io::write_line(Unit, "newer"), io::Success);
+  EXPECT_EQ(io::close(Unit), io::Success);
+  EXPECT_EQ(dir.read(name), testing_support::native_lines("newer\n"));
+}
+
+// A set of files replaces its older ones together: a name that no rename can take (a
+// directory) is found before anything is renamed, and every older file stays as it was.
+TEST(Units, FilesArePutInPlaceTogetherOrNotAtAll) {
+  TemporaryDirectory dir;
+  dir.write("first.txt", "older first\n");
+  std::filesystem::create_directory(dir / "second");
+  dir.write("third.txt", "older third\n");
+  const std::string names[] = {(dir / "first.txt").string(), (dir / "second").string(),
+                               (dir / "third.txt").string()};
+  const std::int32_t units[] = {Unit, Unit + 1, Unit + 2};
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(io::open_replacing(units[i], names[i]), io::Success);
+    ASSERT_EQ(io::write_line(units[i], "newer"), io::Success);
+  }
+  io::PlacingFailure failure;
+  EXPECT_EQ(io::put_in_place(units, failure), EISDIR);
+  EXPECT_EQ(failure.step, io::PlacingFailure::Step::Write);
+  EXPECT_EQ(failure.name, names[1]);
+  for (const std::int32_t unit : units) EXPECT_FALSE(io::unit_in_use(unit));
+  EXPECT_EQ(dir.read("first.txt"), "older first\n");
+  EXPECT_EQ(dir.read("third.txt"), "older third\n");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3);  // no temporary left behind
+
+  std::filesystem::remove(dir / "second");
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(io::open_replacing(units[i], names[i]), io::Success);
+    ASSERT_EQ(io::write_line(units[i], "newer"), io::Success);
+  }
+  EXPECT_EQ(io::put_in_place(units, failure), io::Success);
+  for (const std::string& name : names) {
+    EXPECT_EQ(testing_support::read_file(name), testing_support::native_lines("newer\n"));
+  }
+}
+
+#ifndef _WIN32
+// A process id that no longer runs: a child that has ended and been waited for.
+long ended_process_id() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return static_cast<long>(child);
+}
+
+// Every temporary of the layer's form in the directory that an ended process left is removed
+// when a file there is replaced, whichever file it was to replace; a locked one, one of a
+// process still running and names of other forms stay.
+TEST(Units, TemporariesLeftInTheDirectoryAreRemovedWhateverTheyWereFor) {
+  TemporaryDirectory dir;
+  const std::string dead = std::to_string(ended_process_id());
+  const std::string live = std::to_string(static_cast<long>(::getpid()));
+  const std::string left[] = {"wenlo-" + dead + ".tmp", "wenlo-" + dead + "-12.tmp"};
+  const std::string kept[] = {"wenlo-" + live + "-7.tmp",
+                              "wenlo-" + dead + "-1.tmp",
+                              "wenlo-" + dead + ".txt",
+                              "wenlo-" + dead + "-.tmp",
+                              "wenlo-0.tmp",
+                              "series.csv." + dead + ".tmp"};
+  for (const std::string& name : left) dir.write(name, "a killed run's bytes\n");
+  for (const std::string& name : kept) dir.write(name, "someone's bytes\n");
+  const int locked = ::open((dir / kept[1]).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(locked, 0);
+  ASSERT_EQ(::flock(locked, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(io::open_replacing(Unit, (dir / "other.csv").string()), io::Success);
+  ::close(locked);
+  for (const std::string& name : left) EXPECT_FALSE(dir.exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(dir.read(name), "someone's bytes\n") << name;
+  // Its own temporary is locked while it is written: a tidying run elsewhere leaves it alone.
+  std::string own;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("wenlo-" + live) && name != kept[0]) own = name;
+  }
+  ASSERT_FALSE(own.empty());
+  const int probe = ::open((dir / own).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+  ::close(probe);
+  EXPECT_EQ(io::close(Unit, io::CloseMode::Delete), io::Success);
+}
+#endif
 
 }  // namespace

@@ -32,6 +32,12 @@ int sync(int descriptor);
 int remove(const char* name);
 // Gives `from` the name `to`, replacing a file of that name in one step.
 int replace(const char* from, const char* to);
+// Whether a rename can give a file the name: Success when there is no entry of that name or one
+// that is not a directory; EISDIR, or the system's reason why the name cannot be looked up.
+Status replaceable(const char* name);
+// Makes the directory's entries durable, so that a rename in it survives a power cut. Where the
+// rename itself is durable (Windows, asked to write through) there is nothing to do.
+Status sync_directory(const char* directory);
 
 bool path_exists(const char* name);
 bool is_directory(const char* name);
@@ -40,9 +46,12 @@ bool entry_there(const char* name);
 
 long process_id();
 bool process_is_gone(long id);
-// A replacing write holds a lock on its temporary, so that a run that looks for temporaries
-// left behind can tell a live one from a dead one.
-void lock_for_writing(int descriptor);
+// A replacing write holds a lock on its temporary until it has been renamed, so that a run that
+// looks for temporaries left behind can tell a live one from a dead one. The lock is held on a
+// descriptor of its own, `lock`, so that the written file can be closed, and its close checked,
+// before the rename; -1 where the platform needs no lock.
+Status lock_temporary(const char* name, int& lock);
+void unlock(int lock);
 // Removes a regular file that no process holds a lock on; false when it stays.
 bool remove_if_unlocked(const char* name);
 

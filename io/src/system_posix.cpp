@@ -73,6 +73,23 @@ int replace(const char* from, const char* to) {
   return std::rename(from, to);
 }
 
+Status replaceable(const char* name) {
+  struct stat info {};
+  if (::lstat(name, &info) == 0) return S_ISDIR(info.st_mode) ? EISDIR : Success;
+  return errno == ENOENT ? Success : last_error();
+}
+
+Status sync_directory(const char* directory) {
+  const int descriptor = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return last_error();
+  Status status = Success;
+  // EINVAL: a file system that cannot sync a directory, whose renames are as durable as it
+  // makes them anyway.
+  if (::fsync(descriptor) != 0 && errno != EINVAL) status = last_error();
+  ::close(descriptor);
+  return status;
+}
+
 bool path_exists(const char* name) {
   struct stat info {};
   return ::stat(name, &info) == 0;
@@ -98,8 +115,16 @@ bool process_is_gone(long id) {
 
 // The lock tells a live temporary from a dead one even where the process ids of two runs do not
 // say it (another machine on a shared disk, another pid namespace).
-void lock_for_writing(int descriptor) {
-  ::flock(descriptor, LOCK_EX | LOCK_NB);
+Status lock_temporary(const char* name, int& lock) {
+  lock = ::open(name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (lock < 0) return last_error();
+  ::flock(lock, LOCK_EX | LOCK_NB);
+  return Success;
+}
+
+// A read-only descriptor: its close cannot lose data, and the rename is done by then.
+void unlock(int lock) {
+  if (lock >= 0) ::close(lock);
 }
 
 bool remove_if_unlocked(const char* name) {

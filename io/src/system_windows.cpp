@@ -73,6 +73,17 @@ int replace(const char* from, const char* to) {
   return -1;
 }
 
+Status replaceable(const char* name) {
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Success;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR : Success;
+}
+
+// The rename asks for MOVEFILE_WRITE_THROUGH: it returns once the new entry is on the disk.
+Status sync_directory(const char*) {
+  return Success;
+}
+
 bool path_exists(const char* name) {
   struct _stat64 info {};
   return _stat64(name, &info) == 0;
@@ -99,8 +110,14 @@ bool process_is_gone(long id) {
   return gone;
 }
 
-// Windows keeps a file that is open from being removed, so a temporary still written is safe.
-void lock_for_writing(int) {}
+// Windows keeps a file that is open from being removed, so a temporary still written is safe;
+// a descriptor held over the rename would make the rename fail, so none is.
+Status lock_temporary(const char*, int& lock) {
+  lock = -1;
+  return Success;
+}
+
+void unlock(int) {}
 
 bool remove_if_unlocked(const char* name) {
   return _unlink(name) == 0;

@@ -26,6 +26,7 @@ struct UnitFile {
   bool last_line_unterminated = false;
   bool line_too_long = false;  // reading: refused from the line that is too long on
   bool synced = false;         // writing: every byte written so far has reached the disk
+  int lock = -1;               // replacing: the descriptor that holds the temporary's lock
 
   void reset() {
     descriptor = -1;
@@ -39,6 +40,7 @@ struct UnitFile {
     last_line_unterminated = false;
     line_too_long = false;
     synced = false;
+    lock = -1;
   }
 };
 
@@ -50,14 +52,20 @@ UnitFile* find(std::int32_t unit);
 inline constexpr std::size_t MaxLineBufferBytes = MaxLineBytes + 2;
 
 // Makes more bytes available after `end`, keeping the unread ones; grows the buffer only for a
-// line that does not fit it, up to MaxLineBufferBytes. Returns Success when bytes were added, EndOfFile
-// at the end of the file (then and on every later call), LineTooLong, or the system error of a
-// failed read.
+// line that does not fit it, up to MaxLineBufferBytes. Returns Success when bytes were added,
+// EndOfFile at the end of the file (then and on every later call), LineTooLong, or the system error
+// of a failed read.
 Status refill(UnitFile& file);
 
-// Creates the temporary of a replacing write of `name` beside it, after removing those that
-// processes no longer running left behind; the descriptor, or a status on failure.
-Status create_temporary(std::string_view name, int& descriptor, std::string& temporary);
+// Where the directory part of `name` ends (0 when it has none), and the directory as `name`
+// names it ("." when it has none).
+std::size_t directory_end(std::string_view name);
+std::string directory_of(std::string_view name);
+
+// Creates the temporary of a replacing write of `name` beside it, after removing the ones in
+// that directory that processes no longer running left behind: the descriptor to write, the
+// one that holds the lock, and the name; or a status on failure, with nothing left behind.
+Status create_temporary(std::string_view name, int& descriptor, int& lock, std::string& temporary);
 
 // A temporary that a close could not remove, kept for the report that follows.
 void note_left_temporary(const std::string& temporary);

@@ -37,12 +37,13 @@ bool usable_name(std::string_view name) {
 }
 
 Status attach(std::int32_t unit, int descriptor, std::string_view name, bool writing,
-              std::string temporary = {}) {
+              std::string temporary = {}, int lock = -1) {
   std::unique_ptr<UnitFile> file = spare ? std::move(spare) : std::make_unique<UnitFile>();
   file->reset();
   file->descriptor = descriptor;
   file->name.assign(name);
   file->temporary = std::move(temporary);
+  file->lock = lock;
   file->writing = writing;
   if (file->buffer.size() < BufferBytes) file->buffer.resize(BufferBytes);
   units[static_cast<std::size_t>(unit)] = std::move(file);
@@ -93,6 +94,10 @@ Status append(UnitFile& file, const char* data, std::size_t size) {
   return file.write_failure;
 }
 
+bool replacing(const UnitFile* file) {
+  return file != nullptr && !file->temporary.empty();
+}
+
 [[noreturn]] void exit_for_unit(std::int32_t unit, std::string_view what, Status status) {
   UnitFile* file = find(unit);
   std::string name = file != nullptr ? file->name : std::string("unit ") + std::to_string(unit);
@@ -107,16 +112,38 @@ Status append(UnitFile& file, const char* data, std::size_t size) {
     if (!reason.empty()) reason += ": ";
     reason += status_text(status);
   }
-  if (file != nullptr) close(unit, file->temporary.empty() ? CloseMode::Keep : CloseMode::Delete);
-  exit_with_report(name, detail::with_left_temporaries(reason));
+  if (file != nullptr) close(unit, replacing(file) ? CloseMode::Delete : CloseMode::Keep);
+  exit_with_report(name, reason);
 }
 
 [[noreturn]] void exit_for_name(std::string_view name, std::string_view what, Status status) {
-  exit_with_report(name,
-                   detail::with_left_temporaries(std::string(what) + ": " + status_text(status)));
+  exit_with_report(name, std::string(what) + ": " + status_text(status));
 }
 
-// The temporaries of `name` that a process no longer running left behind: `name`.<id>.tmp or
+// Writes out what the unit holds back and syncs it, unless that was done since the last write,
+// then closes its descriptor. A failed write or sync stays the unit's outcome.
+Status finish_writing(UnitFile& file) {
+  Status status = file.write_failure;
+  if (status == Success && !file.synced) {
+    status = flush(file);
+    if (status == Success && system::sync(file.descriptor) != 0) status = last_error();
+  }
+  if (system::close(file.descriptor) != 0 && status == Success) status = last_error();
+  file.descriptor = -1;
+  return status;
+}
+
+// Frees a unit whose temporary will not be put in place: the temporary is removed (one that
+// cannot be is named in the report that follows) and only then unlocked.
+void discard(std::int32_t unit) {
+  UnitFile* file = find(unit);
+  if (file == nullptr) return;
+  if (file->descriptor >= 0) system::close(file->descriptor);
+  if (system::remove(file->temporary.c_str()) != 0) detail::note_left_temporary(file->temporary);
+  system::unlock(file->lock);
+  release(unit);
+}
+
 }  // namespace
 
 namespace detail {
@@ -220,19 +247,24 @@ Status open_replacing(std::int32_t unit, std::string_view name) {
   if (const Status free = check_unit_free(unit); free != Success) return free;
   if (!usable_name(name)) return EINVAL;
   int descriptor = -1;
+  int lock = -1;
   std::string temporary;
-  if (const Status created = detail::create_temporary(name, descriptor, temporary);
+  if (const Status created = detail::create_temporary(name, descriptor, lock, temporary);
       created != Success) {
     return created;
   }
-  return attach(unit, descriptor, name, true, std::move(temporary));
+  return attach(unit, descriptor, name, true, std::move(temporary), lock);
 }
 
 Status sync(std::int32_t unit) {
   UnitFile* file = find(unit);
   if (file == nullptr || !file->writing) return EBADF;
   Status status = flush(*file);
-  if (status == Success && system::sync(file->descriptor) != 0) status = last_error();
+  if (status == Success && system::sync(file->descriptor) != 0) {
+    // A second fsync may well succeed after the first lost the data: the failure must stand.
+    status = last_error();
+    file->write_failure = status;
+  }
   file->synced = status == Success;
   return status;
 }
@@ -240,30 +272,80 @@ Status sync(std::int32_t unit) {
 Status close(std::int32_t unit, CloseMode mode) {
   UnitFile* file = find(unit);
   if (file == nullptr) return Success;
-  Status status = Success;
-  if (file->writing && mode == CloseMode::Keep && !file->synced) {
-    status = flush(*file);
-    // A written file is on the disk when its close succeeds: the lumped file before it replaces
-    // the old one, a copy before its source is deleted.
-    if (status == Success && system::sync(file->descriptor) != 0) {
-      status = last_error();
+  if (replacing(file)) {
+    if (mode == CloseMode::Delete) {
+      discard(unit);
+      return Success;
     }
+    PlacingFailure ignored;
+    return put_in_place(std::span(&unit, 1), ignored);
   }
-  if (system::close(file->descriptor) != 0 && status == Success) status = last_error();
-  if (!file->temporary.empty()) {
-    if (mode == CloseMode::Keep && status == Success &&
-        system::replace(file->temporary.c_str(), file->name.c_str()) != 0) {
-      status = last_error();
-    }
-    if ((mode == CloseMode::Delete || status != Success) &&
-        system::remove(file->temporary.c_str()) != 0) {
-      detail::note_left_temporary(file->temporary);
-    }
-  } else if (mode == CloseMode::Delete && system::remove(file->name.c_str()) != 0 &&
-             status == Success) {
+  Status status = Success;
+  if (file->writing && mode == CloseMode::Keep) {
+    // A written file is on the disk when its close succeeds: a copy before its source is deleted.
+    status = finish_writing(*file);
+  } else if (system::close(file->descriptor) != 0) {
+    status = last_error();
+  }
+  if (mode == CloseMode::Delete && system::remove(file->name.c_str()) != 0 && status == Success) {
     status = last_error();
   }
   release(unit);
+  return status;
+}
+
+Status put_in_place(std::span<const std::int32_t> units, PlacingFailure& failure) {
+  Status status = Success;
+  // Every file complete, on the disk and closed, and every name one that a rename can take,
+  // before anything is renamed: up to here a failure leaves every older file as it was.
+  for (const std::int32_t unit : units) {
+    UnitFile* file = find(unit);
+    if (file == nullptr) continue;
+    if (!replacing(file)) {
+      const std::string name = file->name;
+      if (const Status closed = close(unit, CloseMode::Keep);
+          closed != Success && status == Success) {
+        status = closed;
+        failure = {PlacingFailure::Step::Write, name};
+      }
+      continue;
+    }
+    if (status != Success || file->descriptor < 0) continue;
+    status = finish_writing(*file);
+    if (status == Success) status = system::replaceable(file->name.c_str());
+    if (status != Success) failure = {PlacingFailure::Step::Write, file->name};
+  }
+  std::vector<std::string> directories;
+  for (const std::int32_t unit : units) {
+    UnitFile* file = find(unit);
+    if (file == nullptr) continue;
+    if (status != Success) {
+      discard(unit);
+      continue;
+    }
+    if (system::replace(file->temporary.c_str(), file->name.c_str()) != 0) {
+      status = last_error();
+      failure = {PlacingFailure::Step::Rename, file->name};
+      discard(unit);
+      continue;
+    }
+    // Held until now, so that no run tidying the directory takes a temporary that is complete.
+    system::unlock(file->lock);
+    std::string directory = detail::directory_of(file->name);
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
+      directories.push_back(std::move(directory));
+    }
+    release(unit);
+  }
+  if (status != Success) return status;
+  // One sync a directory, after its last rename.
+  for (const std::string& directory : directories) {
+    if (const Status synced = system::sync_directory(directory.c_str());
+        synced != Success && status == Success) {
+      status = synced;
+      failure = {PlacingFailure::Step::SyncDirectory, directory};
+    }
+  }
   return status;
 }
 
@@ -323,6 +405,16 @@ void close_or_exit(std::int32_t unit, CloseMode mode) {
   if (const Status status = close(unit, mode); status != Success) {
     exit_for_name(name, writing && mode == CloseMode::Keep ? "cannot write" : "cannot close",
                   status);
+  }
+}
+
+void put_in_place_or_exit(std::span<const std::int32_t> units) {
+  PlacingFailure failure;
+  if (const Status status = put_in_place(units, failure); status != Success) {
+    exit_for_name(
+        failure.name,
+        failure.step == PlacingFailure::Step::SyncDirectory ? "cannot sync" : "cannot write",
+        status);
   }
 }
 

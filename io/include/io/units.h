@@ -59,12 +59,14 @@ std::string status_text(Status status);
 Status open_existing(std::int32_t unit, std::string_view name);
 // Creates a new file, one that must not exist yet, for writing.
 Status open_new(std::int32_t unit, std::string_view name);
-// Opens `name` for writing through a temporary file beside it, named `name`.<process id>.tmp
-// (or .<process id>.<n>.tmp). Closing with CloseMode::Keep makes sure every byte reached the disk
-// and then puts the temporary in place of `name` in one step; any failure, or CloseMode::Delete,
-// removes the temporary and leaves an older `name` as it was. Temporaries of `name` left by a
-// process that no longer runs (killed before it could remove its own) are removed first; the
-// temporary of a process still writing is locked and never touched.
+// Opens `name` for writing through a temporary file beside it, wenlo-<process id>.tmp (or
+// wenlo-<process id>-<n>.tmp): a short name whatever the length of `name`, so that any name the
+// system accepts can be replaced. Closing with CloseMode::Keep puts the temporary in place as
+// put_in_place does for one unit; any failure, or CloseMode::Delete, removes the temporary and
+// leaves an older `name` as it was. Temporaries of this form in the same directory that a
+// process no longer running left behind (killed before it could remove its own) are removed
+// first, whichever file they were to replace; a temporary is locked until it has been renamed,
+// and a locked one is never touched.
 Status open_replacing(std::int32_t unit, std::string_view name);
 
 // Makes sure every byte written to the unit so far has reached the disk, and keeps it open: a
@@ -74,8 +76,31 @@ Status open_replacing(std::int32_t unit, std::string_view name);
 Status sync(std::int32_t unit);
 
 // Closes the unit, keeping or deleting its file. A written file that is kept has reached the disk
-// when the close succeeds. Closing a free unit does nothing.
+// when the close succeeds. Closing a free unit does nothing. A sync or write that failed fails
+// every later close that keeps the file, so that a file that did not reach the disk whole never
+// replaces an older one.
 Status close(std::int32_t unit, CloseMode mode = CloseMode::Keep);
+
+// What put_in_place could not do.
+struct PlacingFailure {
+  enum class Step {
+    Write,          // a file could not be completed, synced or closed, or its name cannot be
+                    // replaced (a directory, a name the system refuses): nothing was renamed
+    Rename,         // a rename failed: the files before it in the list are in place already
+    SyncDirectory,  // every file is in place, but a directory could not be synced
+  };
+  Step step = Step::Write;
+  std::string name;  // the file, or the directory that could not be synced
+};
+
+// Puts the files of the units' replacing writes in place of their older files together, so
+// that no failure short of a failing rename leaves some replaced and others not: every file is
+// written out, synced and closed, and every name checked, before the first rename; then the
+// temporaries are renamed in the order given; then each directory that received a new name is
+// synced once, so that the renames themselves survive a power cut. A unit of another kind is
+// closed as close() keeps its file, in the first step; a free unit is passed over. Every unit
+// is free afterwards. On failure every temporary not yet renamed is removed.
+Status put_in_place(std::span<const std::int32_t> units, PlacingFailure& failure);
 
 // Reads the next line; the view stays valid until the next operation on the unit.
 Status read_line(std::int32_t unit, std::string_view& line);
@@ -157,6 +182,8 @@ bool open_existing_if_there_or_exit(std::int32_t unit, std::string_view name);
 void open_new_or_exit(std::int32_t unit, std::string_view name);
 void open_replacing_or_exit(std::int32_t unit, std::string_view name);
 void close_or_exit(std::int32_t unit, CloseMode mode = CloseMode::Keep);
+// The report names the file ("cannot write") or the directory ("cannot sync") that failed.
+void put_in_place_or_exit(std::span<const std::int32_t> units);
 std::string_view read_line_or_exit(std::int32_t unit);
 void write_line_or_exit(std::int32_t unit, std::string_view line);
 
