@@ -505,7 +505,8 @@ void writing_pass(const RunOptions& options, std::chrono::steady_clock::time_poi
     outputs::write_outputs(lumped_series(options, seconds.count()), requests, FirstOutputUnit,
                            RunUnit);
   }
-  io::close_or_exit(RunUnit);
+  // In place already when the further outputs took it with them.
+  io::put_in_place_or_exit(std::array{RunUnit});
   io::clear_progress();
 }
 
