@@ -408,6 +408,26 @@ void close_or_exit(std::int32_t unit, CloseMode mode) {
   }
 }
 
+Status rename_replacing(std::string_view from, std::string_view to, PlacingFailure& failure) {
+  if (!usable_name(from) || !usable_name(to)) return EINVAL;
+  const std::string from_path(from);
+  const std::string to_path(to);
+  if (const Status status = system::replaceable(to_path.c_str()); status != Success) {
+    failure = {PlacingFailure::Step::Write, to_path};
+    return status;
+  }
+  if (system::replace(from_path.c_str(), to_path.c_str()) != 0) {
+    failure = {PlacingFailure::Step::Rename, to_path};
+    return last_error();
+  }
+  std::string directory = detail::directory_of(to);
+  if (const Status status = system::sync_directory(directory.c_str()); status != Success) {
+    failure = {PlacingFailure::Step::SyncDirectory, std::move(directory)};
+    return status;
+  }
+  return Success;
+}
+
 void put_in_place_or_exit(std::span<const std::int32_t> units) {
   PlacingFailure failure;
   if (const Status status = put_in_place(units, failure); status != Success) {

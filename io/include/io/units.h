@@ -102,6 +102,12 @@ struct PlacingFailure {
 // is free afterwards. On failure every temporary not yet renamed is removed.
 Status put_in_place(std::span<const std::int32_t> units, PlacingFailure& failure);
 
+// Gives the file `from` the name `to` in one rename, which replaces a file of that name only when
+// it succeeds, and then syncs the directory that holds `to`. `failure` as for put_in_place: Write
+// when `to` is a directory or a name the system refuses (nothing renamed), Rename, or
+// SyncDirectory (renamed).
+Status rename_replacing(std::string_view from, std::string_view to, PlacingFailure& failure);
+
 // Reads the next line; the view stays valid until the next operation on the unit.
 Status read_line(std::int32_t unit, std::string_view& line);
 // Reads the lines of one open unit as read_line does, the same lines with the same statuses, but
