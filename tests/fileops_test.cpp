@@ -691,8 +691,9 @@ TEST_F(FileOpsTest, DeleteFileRemovesAnExistingFileOnly) {
   EXPECT_EQ(ErrorLevel, 0);
   EXPECT_EQ(files(), (Files{{"Y.DAT", "y"}, {"DIR.DAT/", ""}}));
 
+  // Only a name with no entry at all is no error.
   errorprocess::report_failure("an earlier failure");
-  for (const char* name : {"X.DAT", "DIR.DAT", ""}) {
+  for (const char* name : {"X.DAT", ""}) {
     ErrorLevel = 1;
     deletefile(name);
     EXPECT_EQ(ErrorLevel, 0) << name;
@@ -700,6 +701,26 @@ TEST_F(FileOpsTest, DeleteFileRemovesAnExistingFileOnly) {
   }
   EXPECT_EQ(files(), (Files{{"Y.DAT", "y"}, {"DIR.DAT/", ""}}));
   EXPECT_TRUE(units_in_use().empty());
+}
+
+// An entry that is there but is no file to delete is reported, and left as it is.
+TEST_F(FileOpsTest, DeleteFileReportsWhatItCannotDelete) {
+  write_tree({{"DIR.DAT/", ""}, {"DIR.DAT/INNER.DAT", "inner"}});
+  std::vector<std::string> names = {"DIR.DAT"};
+#ifndef _WIN32
+  write_tree({{"LINK.DAT@", "NOWHERE.DAT"}});
+  names.push_back("LINK.DAT");
+#endif
+  const Files before = tree();
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    testing_support::clear_error_message();
+    deletefile(name + "  ");
+    EXPECT_EQ(ErrorLevel, 1);
+    EXPECT_EQ(error_message(), "Error deleting " + name);
+    EXPECT_EQ(tree(), before);
+    EXPECT_TRUE(units_in_use().empty());
+  }
 }
 
 TEST_F(FileOpsTest, DeleteFileNeedsAFreeUnitFrom999DownTo100) {

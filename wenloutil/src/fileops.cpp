@@ -236,7 +236,9 @@ void rename_system(std::string_view oldname, std::string_view newname, bool& suc
 void deletefile(std::string_view filename) {
   errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
   const std::string_view name = io::trimmed(filename);
-  if (!io::file_exists(name)) return;
+  // Only a name without any entry is no error: a directory or a link to nothing is there and is
+  // not deleted, which the caller must learn.
+  if (!io::entry_exists(name)) return;
   const std::int32_t unit = free_unit_from(DeleteFirstUnit);
   if (unit < DeleteLowestUnit || io::open_existing(unit, name) != io::Success ||
       io::close(unit, io::CloseMode::Delete) != io::Success) {

@@ -41,8 +41,9 @@ void renamefile(std::string_view oldname, std::string_view newname, bool& succes
 // ErrorLevel is 0 afterwards in every case.
 void rename_system(std::string_view oldname, std::string_view newname, bool& success);
 
-// Deletes the file when it exists; a name that does not exist is no error. ErrorLevel 1 with
-// "Error deleting <name>" when it cannot be deleted or no unit from 999 down to 100 is free.
+// Deletes the file when it exists; a name that has no entry at all is no error. ErrorLevel 1 with
+// "Error deleting <name>" when it cannot be deleted (also a directory, a FIFO or a link to
+// nothing, which are left as they are) or no unit from 999 down to 100 is free.
 void deletefile(std::string_view filename);
 
 // Whether the user asked to stop: true, with ErrorLevel -99, while a file CANCEL.INT can be
