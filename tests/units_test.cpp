@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -241,12 +242,13 @@ TEST(Units, AReplacingWriteTakesEffectOnlyWhenKept) {
 // however long.
 TEST(Units, ALongNameCanBeReplaced) {
   TemporaryDirectory dir;
+  const testing_support::CurrentDirectory in(dir.path());  // a path within MAX_PATH on Windows
   const std::string name(250, 'n');
-  dir.write(name, "older\n");
-  ASSERT_EQ(io::open_replacing(Unit, (dir / name).string()), io::Success);
+  std::ofstream(name, std::ios::binary) << "older\n";
+  ASSERT_EQ(io::open_replacing(Unit, name), io::Success);
   EXPECT_EQ(io::write_line(Unit, "newer"), io::Success);
   EXPECT_EQ(io::close(Unit), io::Success);
-  EXPECT_EQ(dir.read(name), testing_support::native_lines("newer\n"));
+  EXPECT_EQ(testing_support::read_file(name), testing_support::native_lines("newer\n"));
 }
 
 // A set of files replaces its older ones together: a name that no rename can take (a
