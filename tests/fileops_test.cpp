@@ -402,8 +402,13 @@ TEST_F(FileOpsTest, TargetsThatCannotBeReplacedAreReported) {
       {"DIR.DAT", "Cannot rename SOURCE.DAT to DIR.DAT: it is a directory."},
       {"NODIR/TARGET.DAT",
        "Error creating NODIR/TARGET.DAT for rename: " + io::status_text(ENOENT) + "."},
-      // The message is cut at 255 characters; the step it names stands first.
+  // The message is cut at 255 characters; the step it names stands first. Windows finds
+  // the name too long only when the copy is to take it.
+#ifdef _WIN32
+      {long_name, ("Error replacing " + long_name).substr(0, 255)},
+#else
       {long_name, ("Cannot rename SOURCE.DAT to " + long_name).substr(0, 255)},
+#endif
   };
 #ifndef _WIN32
   cases.push_back({"LINK.DAT", "Cannot rename SOURCE.DAT to LINK.DAT: it is a link to nothing."});
