@@ -14,9 +14,10 @@
 
 #include "basins_console.h"
 #include "exit_status.h"
-#include "options.h"
 #include "formats.h"
 #include "io/console.h"
+#include "io/units.h"
+#include "options.h"
 #include "process/process.h"
 #include "process/this_program.h"
 
@@ -37,33 +38,19 @@ struct RunningBasin {
 };
 
 // Removes what a basin's process ended from outside left of its replacing writes: the
-// temporaries beside each file it writes, named by the I/O layer as `name`.<its id>.tmp or
-// `name`.<its id>.<n>.tmp. The process has been waited for, so they can be no one else's.
+// temporaries that the I/O layer made for it beside each file it writes. The process has been
+// waited for, so they can be no one else's.
 void remove_temporaries(const std::string& directory, long process_id, const RunOptions& options) {
   namespace fs = std::filesystem;
   std::vector<std::string> names = {std::string(LumpedFileName)};
   names.insert(names.end(), options.outputs.begin(), options.outputs.end());
+  std::vector<fs::path> done;
   for (const std::string& name : names) {
     if (name.empty()) continue;
-    const fs::path file = fs::u8path(directory) / fs::u8path(name);
-    const std::string prefix = file.filename().string() + "." + std::to_string(process_id);
-    std::error_code error;
-    for (fs::directory_iterator entry(file.parent_path(), error), end; !error && entry != end;
-         entry.increment(error)) {
-      const std::string entry_name = entry->path().filename().string();
-      if (entry_name.size() < prefix.size() + 4 || !entry_name.starts_with(prefix) ||
-          !entry_name.ends_with(".tmp")) {
-        continue;
-      }
-      // Between the two: nothing, or "." and a number.
-      const std::string_view middle =
-          std::string_view(entry_name).substr(prefix.size(), entry_name.size() - prefix.size() - 4);
-      if (middle.empty() || (middle.size() >= 2 && middle.front() == '.' &&
-                             middle.find_first_not_of("0123456789", 1) == std::string_view::npos)) {
-        std::error_code ignored;
-        fs::remove(entry->path(), ignored);
-      }
-    }
+    const fs::path beside = (fs::u8path(directory) / fs::u8path(name)).parent_path();
+    if (std::find(done.begin(), done.end(), beside) != done.end()) continue;
+    done.push_back(beside);
+    wenlo::io::remove_temporaries_of(beside.string(), process_id);
   }
 }
 

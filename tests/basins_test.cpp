@@ -564,11 +564,10 @@ TEST_F(ManyBasins, ASignalEndsTheRunningBasinsAndTheRunWithASummary) {
       // What the basin's run would have left had it come to write: its temporaries, and one of
       // another process still running (this one), which is not the run's to remove.
       const std::string id = std::to_string(basin.process());
-      const fs::path temporaries[] = {root / "signal-a" / ("OUTPUTDM.SUP." + id + ".tmp"),
-                                      root / "signal-a" / ("series.csv." + id + ".1.tmp")};
+      const fs::path temporaries[] = {root / "signal-a" / ("wenlo-" + id + ".tmp"),
+                                      root / "signal-a" / ("wenlo-" + id + "-1.tmp")};
       for (const fs::path& temporary : temporaries) testing_support::write_file(temporary, "part");
-      const fs::path foreign =
-          root / "signal-a" / ("OUTPUTDM.SUP." + std::to_string(::getpid()) + ".tmp");
+      const fs::path foreign = root / "signal-a" / ("wenlo-" + std::to_string(::getpid()) + ".tmp");
       testing_support::write_file(foreign, "another's");
       ASSERT_EQ(::kill(parent, signal), 0);
       const std::optional<int> status = wait_at_most(parent, std::chrono::seconds(30));
@@ -614,7 +613,7 @@ TEST_F(ManyBasins, ABasinBeyondTheTimeLimitIsEndedAndFails) {
       continue;
     }
     const fs::path temporary =
-        root / "slow" / ("OUTPUTDM.SUP." + std::to_string(basin.process()) + ".tmp");
+        root / "slow" / ("wenlo-" + std::to_string(basin.process()) + ".tmp");
     testing_support::write_file(temporary, "part");
     const std::optional<int> status = wait_at_most(parent, std::chrono::seconds(30));
     ASSERT_TRUE(status) << "the run did not end";

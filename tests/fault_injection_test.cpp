@@ -1,8 +1,10 @@
-// Every call lump makes on its files (the opens, reads, writes, the fsync, the closes and the
-// rename) made to fail in turn, by the shim tests/faults/fail_call.c loaded with LD_PRELOAD.
-// Whichever call fails, the run either reports it in one line naming the file and keeps the older
-// OUTPUTDM.SUP byte for byte, or, for a failure that cannot change the result, ends as a clean
-// run does. No run leaves a temporary behind or ends normally with other output.
+// Every call lump makes on its files (the opens, reads, writes, the fsyncs, the closes and the
+// renames) made to fail in turn, by the shim tests/faults/fail_call.c loaded with LD_PRELOAD.
+// Whichever call fails, the run either reports it in one line naming the file and keeps every
+// older output byte for byte, or, for a failure that cannot change the result, ends as a clean
+// run does. Only a failing rename may leave some outputs replaced and others not; a failing sync
+// of the directory after the renames is reported with every output new. No run leaves a
+// temporary behind or ends normally with other output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +31,33 @@ using testing_support::TemporaryDirectory;
 
 const std::string LumpedName = "OUTPUTDM.SUP";
 const std::string OlderOutput = "an older OUTPUTDM.SUP that every failed run must keep\n";
+
+// A run's outputs, each with the older file it replaces; the lumped file is always among them.
+struct Output {
+  std::string option;  // empty for the lumped file
+  std::string name;
+  std::string older;
+};
+
+const std::vector<Output> LumpedOnly = {{"", LumpedName, OlderOutput}};
+// Every further output and the lumped file, in the order they are renamed.
+const std::vector<Output> AllOutputs = {
+    {"--csv", "lumped.csv", "an older CSV\n"},
+    {"--netcdf", "lumped.nc", "an older NetCDF file\n"},
+    {"--report", "report.html", "an older report\n"},
+    {"--plot", "runoff.svg", "an older plot\n"},
+    {"", LumpedName, OlderOutput},
+};
+
+std::vector<std::string> arguments_of(const std::vector<Output>& outputs) {
+  std::vector<std::string> arguments;
+  for (const Output& output : outputs) {
+    if (output.option.empty()) continue;
+    arguments.push_back(output.option);
+    arguments.push_back(output.name);
+  }
+  return arguments;
+}
 
 // 1 March to 9 April 2001.
 std::string daily_records(double scale) {
@@ -56,9 +86,9 @@ const std::map<std::string, std::string>& basin() {
   return files;
 }
 
-void plant_basin(const TemporaryDirectory& dir) {
+void plant_basin(const TemporaryDirectory& dir, const std::vector<Output>& outputs = LumpedOnly) {
   for (const auto& [name, content] : basin()) dir.write(name, content);
-  dir.write(LumpedName, OlderOutput);
+  for (const Output& output : outputs) dir.write(output.name, output.older);
 }
 
 std::set<std::string> file_names(const TemporaryDirectory& dir) {
@@ -69,9 +99,11 @@ std::set<std::string> file_names(const TemporaryDirectory& dir) {
   return names;
 }
 
-// The inputs as planted and OUTPUTDM.SUP, nothing else: no temporary left behind.
-void expect_inputs_kept_and_no_other_file(const TemporaryDirectory& dir) {
-  std::set<std::string> expected{LumpedName};
+// The inputs as planted and the outputs, nothing else: no temporary left behind.
+void expect_inputs_kept_and_no_other_file(const TemporaryDirectory& dir,
+                                          const std::vector<Output>& outputs = LumpedOnly) {
+  std::set<std::string> expected;
+  for (const Output& output : outputs) expected.insert(output.name);
   for (const auto& [name, content] : basin()) {
     expected.insert(name);
     EXPECT_EQ(dir.read(name), content) << name << " was changed";
@@ -106,8 +138,9 @@ std::string text_of(const Call& call) {
   return call.kind + " " + call.file;
 }
 
+// The I/O layer's temporaries: wenlo-<pid>.tmp, wenlo-<pid>-<n>.tmp.
 bool is_temporary(const std::string& file) {
-  return file.starts_with(LumpedName + ".") && file.ends_with(".tmp");
+  return file.starts_with("wenlo-") && file.ends_with(".tmp");
 }
 
 // The same call in two runs: a temporary's name holds the process id, which differs.
@@ -116,23 +149,53 @@ bool same_call(const Call& one, const Call& other) {
          (one.file == other.file || (is_temporary(one.file) && is_temporary(other.file)));
 }
 
+// Where the calls of a clean run stand: the first and the last rename, and for each temporary
+// the place of its rename.
+struct Renames {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  std::map<std::string, std::size_t> of_temporary;
+};
+
+Renames renames_of(const std::vector<Call>& calls) {
+  Renames renames;
+  renames.first = calls.size();
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].kind != "rename") continue;
+    renames.first = std::min(renames.first, i);
+    renames.last = i;
+    renames.of_temporary[calls[i].file] = i;
+  }
+  return renames;
+}
+
 // Failures that cannot change the result, after which a run may end normally:
-// - a close of an input: a read-only descriptor holds no data that could be lost, and lump closes
-//   an input only once it has read what it needs of it;
-// - the open of the directory itself ("."), listed only to tidy away temporaries that killed runs
-//   left; without the listing they stay, and nothing else changes.
+// - a close of an input or of the directory after its sync: a read-only descriptor holds no data
+//   that could be lost, and lump closes an input only once it has read what it needs of it;
+// - a close of a temporary after its rename: the descriptor that held the lock;
+// - the open of the directory itself (".") before the renames, listed only to tidy away
+//   temporaries that killed runs left; without the listing they stay, and nothing else changes.
 // Every other failure can change the result, and must be reported.
-bool cannot_matter(const Call& call) {
-  return (call.kind == "close" && !is_temporary(call.file)) ||
-         (call.kind == "open" && call.file == ".");
+bool cannot_matter(const std::vector<Call>& calls, std::size_t index) {
+  const Call& call = calls[index];
+  const Renames renames = renames_of(calls);
+  if (call.kind == "close" && !is_temporary(call.file)) return true;
+  if (call.kind == "close") {
+    const auto rename = renames.of_temporary.find(call.file);
+    return rename != renames.of_temporary.end() && rename->second < index;
+  }
+  return call.kind == "open" && call.file == "." && index < renames.first;
 }
 
 // Whether `text` is one line "lump: <file>: <reason>" naming the file of the failed call (a
-// temporary may be named by the file it was to replace) and ending in the system's text for the
-// error, so that the reason is the failure's own.
-bool reports_failure(const std::string& text, const Call& call, int error) {
+// temporary may be named by any output: its name does not say which it was to replace) and
+// ending in the system's text for the error, so that the reason is the failure's own.
+bool reports_failure(const std::string& text, const Call& call, int error,
+                     const std::vector<Output>& outputs) {
   std::vector<std::string> names{call.file};
-  if (is_temporary(call.file)) names.push_back(LumpedName);
+  if (is_temporary(call.file)) {
+    for (const Output& output : outputs) names.push_back(output.name);
+  }
   const std::string ending = std::string(": ") + std::strerror(error) + "\n";
   if (std::count(text.begin(), text.end(), '\n') != 1 || !text.ends_with(ending)) return false;
   return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
@@ -197,14 +260,29 @@ class FaultInjection : public ::testing::Test {
 
   // A run with the shim counting only: the result every run that ends normally must give, and
   // the calls that the sweep makes fail one by one.
-  CleanRun clean_run() const {
+  CleanRun clean_run(const std::vector<Output>& outputs = LumpedOnly) const {
     TemporaryDirectory dir;
-    plant_basin(dir);
+    plant_basin(dir, outputs);
     CleanRun clean;
-    clean.result = run_with_shim(dir, logs / "clean", {});
+    clean.result = run_with_shim(dir, logs / "clean", {}, arguments_of(outputs));
     clean.output = dir.read(LumpedName);
     clean.calls = read_log(logs / "clean");
     return clean;
+  }
+
+  // The outputs of AllOutputs that this build writes: without the NetCDF library --netcdf is
+  // refused.
+  static std::vector<Output> outputs_written() {
+    TemporaryDirectory dir;
+    plant_basin(dir);
+    const bool netcdf =
+        testing_support::run_program(LUMP_BINARY, {"--netcdf", "probe.nc"}, dir.path())
+            .exit_status == 0;
+    std::vector<Output> outputs;
+    for (const Output& output : AllOutputs) {
+      if (output.option != "--netcdf" || netcdf) outputs.push_back(output);
+    }
+    return outputs;
   }
 
   TemporaryDirectory logs;
@@ -229,6 +307,44 @@ TEST_F(FaultInjection, TheShimSeesEveryKindOfCallAndChangesNothing) {
   EXPECT_EQ(kinds, (std::set<std::string>{"open", "read", "write", "fsync", "close", "rename"}));
 }
 
+// Each output's temporary is written, synced and closed before anything is renamed; then each is
+// renamed, still locked until then; then the directory that holds the names is synced, once.
+TEST_F(FaultInjection, OutputsAreSyncedBeforeAnyRenameAndTheDirectoryAfterTheLast) {
+  const std::vector<Output> outputs = outputs_written();
+  const CleanRun clean = clean_run(outputs);
+  ASSERT_EQ(clean.result.exit_status, 0) << clean.result.standard_error;
+  const std::vector<Call>& calls = clean.calls;
+  const Renames renames = renames_of(calls);
+  ASSERT_EQ(renames.of_temporary.size(), outputs.size());
+  for (const auto& [temporary, renamed] : renames.of_temporary) {
+    SCOPED_TRACE(temporary);
+    std::size_t last_write = 0;
+    std::size_t last_sync = 0;
+    std::size_t first_close = calls.size();
+    std::size_t last_close = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      if (calls[i].file != temporary) continue;
+      if (calls[i].kind == "write") last_write = i;
+      if (calls[i].kind == "fsync") last_sync = i;
+      if (calls[i].kind == "close") {
+        first_close = std::min(first_close, i);
+        last_close = i;
+      }
+    }
+    EXPECT_GT(last_write, 0U) << "never written";
+    EXPECT_LT(last_write, last_sync);
+    EXPECT_LT(last_sync, renames.first) << "synced after a rename";
+    EXPECT_LT(first_close, renames.first) << "closed after a rename";
+    EXPECT_GT(last_close, renamed) << "unlocked before its rename";
+  }
+  std::vector<std::size_t> directory_syncs;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].kind == "fsync" && calls[i].file == ".") directory_syncs.push_back(i);
+  }
+  ASSERT_EQ(directory_syncs.size(), 1U) << "one sync of the directory";
+  EXPECT_GT(directory_syncs[0], renames.last);
+}
+
 // A full disk on the lumped file, the shim counting writes or fsyncs alone.
 TEST_F(FaultInjection, AFullDiskOnTheLumpedFileIsReportedAndKeepsTheOlderOne) {
   for (const char* kind : {"write", "fsync"}) {
@@ -249,72 +365,107 @@ TEST_F(FaultInjection, AFullDiskOnTheLumpedFileIsReportedAndKeepsTheOlderOne) {
 // With further outputs, every file reaches the disk before the first takes its older one's place:
 // a failed fsync on any of them, the lumped file's last, leaves all the older files as they were.
 TEST_F(FaultInjection, AFailedSyncOfAnyOutputKeepsEveryOlderFile) {
-  const std::vector<std::string> arguments = {"--csv", "lumped.csv", "--plot", "runoff.svg"};
-  const std::vector<std::string> names = {"lumped.csv", "runoff.svg", LumpedName};
-  for (std::size_t failing = 0; failing < names.size(); ++failing) {
-    SCOPED_TRACE(names[failing]);
+  const std::vector<Output> outputs = {AllOutputs[0], AllOutputs[3], AllOutputs[4]};
+  for (std::size_t failing = 0; failing < outputs.size(); ++failing) {
+    SCOPED_TRACE(outputs[failing].name);
     TemporaryDirectory dir;
-    plant_basin(dir);
-    dir.write("lumped.csv", "an older CSV\n");
-    dir.write("runoff.svg", "an older plot\n");
+    plant_basin(dir, outputs);
     const std::string at = std::to_string(failing + 1);
     const ProgramResult result = run_with_shim(
         dir, logs / ("sync" + at),
         {{"WENLO_FAIL_CALL", "fsync"}, {"WENLO_FAIL_AT", at}, {"WENLO_FAIL_ERRNO", "EIO"}},
-        arguments);
+        arguments_of(outputs));
     EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.standard_error, "lump: " + names[failing] + ": cannot write: " +
+    EXPECT_EQ(result.standard_error, "lump: " + outputs[failing].name + ": cannot write: " +
                                          std::string(std::strerror(EIO)) + "\n");
-    EXPECT_EQ(dir.read(LumpedName), OlderOutput);
-    EXPECT_EQ(dir.read("lumped.csv"), "an older CSV\n");
-    EXPECT_EQ(dir.read("runoff.svg"), "an older plot\n");
-    std::set<std::string> expected{LumpedName, "lumped.csv", "runoff.svg"};
-    for (const auto& entry : basin()) expected.insert(entry.first);
-    EXPECT_EQ(file_names(dir), expected);
+    for (const Output& output : outputs) EXPECT_EQ(dir.read(output.name), output.older);
+    expect_inputs_kept_and_no_other_file(dir, outputs);
   }
 }
 
-// A failed write whose temporary then cannot be removed either: the report names the temporary
-// left behind, so that whoever reads it knows what to clean up.
-TEST_F(FaultInjection, ATemporaryThatCannotBeRemovedIsNamed) {
+// The renames are done and reported as such, but the directory that holds the new names cannot
+// be synced: the run says so, naming the directory, and every output is the new one.
+TEST_F(FaultInjection, AFailedSyncOfTheDirectoryIsReported) {
+  const std::vector<Output> outputs = {AllOutputs[0], AllOutputs[4]};
   TemporaryDirectory dir;
-  plant_basin(dir);
-  const ProgramResult result = run_with_shim(dir, logs / "unlink",
-                                             {{"WENLO_FAIL_CALL", "write"},
-                                              {"WENLO_FAIL_AT", "1"},
-                                              {"WENLO_FAIL_ERRNO", "ENOSPC"},
-                                              {"WENLO_FAIL_UNLINK", "1"}});
+  plant_basin(dir, outputs);
+  // The temporaries' two syncs, then the directory's.
+  const ProgramResult result = run_with_shim(
+      dir, logs / "directory",
+      {{"WENLO_FAIL_CALL", "fsync"}, {"WENLO_FAIL_AT", "3"}, {"WENLO_FAIL_ERRNO", "EIO"}},
+      arguments_of(outputs));
   EXPECT_EQ(result.exit_status, 2);
-  std::string temporary;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    if (entry.path().extension() == ".tmp") temporary = entry.path().filename().string();
-  }
-  ASSERT_FALSE(temporary.empty());
   EXPECT_EQ(result.standard_error,
-            "lump: OUTPUTDM.SUP: cannot write: " + std::string(std::strerror(ENOSPC)) +
-                "; the temporary file " + temporary +
-                " could not be removed: " + std::strerror(EIO) + "\n");
-  EXPECT_EQ(dir.read(LumpedName), OlderOutput);
+            "lump: .: cannot sync: " + std::string(std::strerror(EIO)) + "\n");
+  for (const Output& output : outputs) EXPECT_NE(dir.read(output.name), output.older);
+  expect_inputs_kept_and_no_other_file(dir, outputs);
 }
 
-class FaultSweep : public FaultInjection, public ::testing::WithParamInterface<int> {};
+// A failed write whose temporaries then cannot be removed either: the report names every
+// temporary left behind, so that whoever reads it knows what to clean up.
+TEST_F(FaultInjection, TemporariesThatCannotBeRemovedAreNamed) {
+  const std::vector<Output> outputs = {AllOutputs[0], AllOutputs[3], AllOutputs[4]};
+  for (const std::vector<Output>& run : {LumpedOnly, outputs}) {
+    SCOPED_TRACE(run.size());
+    TemporaryDirectory dir;
+    plant_basin(dir, run);
+    const ProgramResult result = run_with_shim(dir, logs / "unlink",
+                                               {{"WENLO_FAIL_CALL", "write"},
+                                                {"WENLO_FAIL_AT", "1"},
+                                                {"WENLO_FAIL_ERRNO", "ENOSPC"},
+                                                {"WENLO_FAIL_UNLINK", "1"}},
+                                               arguments_of(run));
+    EXPECT_EQ(result.exit_status, 2);
+    std::set<std::string> temporaries;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      if (entry.path().extension() == ".tmp") temporaries.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(temporaries.size(), run.size());
+    const std::string failed = "lump: " + run[0].name + ": cannot write: " + std::strerror(ENOSPC);
+    EXPECT_TRUE(result.standard_error.starts_with(failed)) << result.standard_error;
+    EXPECT_EQ(std::count(result.standard_error.begin(), result.standard_error.end(), '\n'), 1);
+    for (const std::string& temporary : temporaries) {
+      EXPECT_NE(result.standard_error.find("; the temporary file " + temporary +
+                                           " could not be removed: " + std::strerror(EIO)),
+                std::string::npos)
+          << temporary << " is not named: " << result.standard_error;
+    }
+    for (const Output& output : run) EXPECT_EQ(dir.read(output.name), output.older);
+  }
+}
 
+struct SweepCase {
+  int error;
+  bool further_outputs;  // all four further outputs (those this build writes), or none
+};
+
+void PrintTo(const SweepCase& sweep, std::ostream* out) {
+  *out << std::strerror(sweep.error) << (sweep.further_outputs ? ", all outputs" : "");
+}
+
+class FaultSweep : public FaultInjection, public ::testing::WithParamInterface<SweepCase> {};
+
+// Whichever call fails, the outputs are either all old or all new, except when a rename fails:
+// then those renamed before it are new and the others old.
 TEST_P(FaultSweep, EveryFailedCallIsReportedOrCannotMatter) {
-  const int error = GetParam();
-  const CleanRun clean = clean_run();
+  const int error = GetParam().error;
+  const std::vector<Output> outputs = GetParam().further_outputs ? outputs_written() : LumpedOnly;
+  const CleanRun clean = clean_run(outputs);
   ASSERT_EQ(clean.result.exit_status, 0) << clean.result.standard_error;
   ASSERT_FALSE(clean.calls.empty());
+  const Renames renames = renames_of(clean.calls);
   for (std::size_t k = 1; k <= clean.calls.size(); ++k) {
     const Call& call = clean.calls[k - 1];
     SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(clean.calls.size()) +
                  " failing: " + text_of(call));
     TemporaryDirectory dir;
-    plant_basin(dir);
+    plant_basin(dir, outputs);
     const std::filesystem::path log = logs / ("call-" + std::to_string(k));
     const ProgramResult result =
         run_with_shim(dir, log,
                       {{"WENLO_FAIL_AT", std::to_string(k)},
-                       {"WENLO_FAIL_ERRNO", error == ENOSPC ? "ENOSPC" : "EIO"}});
+                       {"WENLO_FAIL_ERRNO", error == ENOSPC ? "ENOSPC" : "EIO"}},
+                      arguments_of(outputs));
     ASSERT_FALSE(result.timed_out);
     // Up to the failure the run is the clean one, and the failure hit the call meant.
     const std::vector<Call> calls = read_log(log);
@@ -322,25 +473,45 @@ TEST_P(FaultSweep, EveryFailedCallIsReportedOrCannotMatter) {
     ASSERT_TRUE(same_call(calls[k - 1], call)) << text_of(calls[k - 1]);
     ASSERT_TRUE(calls[k - 1].failed);
 
+    // How many outputs are to be new: all after a normal end or a failure after the renames, none
+    // after a failure before them, those renamed before a failing rename.
+    std::size_t new_outputs = outputs.size();
     if (result.exit_status == 0) {
-      EXPECT_TRUE(cannot_matter(call)) << "ended normally after a failure that can matter";
+      EXPECT_TRUE(cannot_matter(clean.calls, k - 1))
+          << "ended normally after a failure that can matter";
       EXPECT_EQ(result.standard_error, "");
       EXPECT_EQ(result.standard_output, clean.result.standard_output);
       EXPECT_TRUE(dir.read(LumpedName) == clean.output) << "ended normally with other output";
     } else {
       EXPECT_EQ(result.exit_status, 2);
-      EXPECT_TRUE(reports_failure(result.standard_error, call, error))
+      EXPECT_TRUE(reports_failure(result.standard_error, call, error, outputs))
           << "standard error: " << result.standard_error;
-      EXPECT_EQ(dir.read(LumpedName), OlderOutput);
+      if (k - 1 < renames.first) {
+        new_outputs = 0;
+      } else if (call.kind == "rename") {
+        new_outputs = 0;
+        for (const auto& [temporary, renamed] : renames.of_temporary) {
+          if (renamed < k - 1) ++new_outputs;
+        }
+      } else {
+        EXPECT_GT(k - 1, renames.last) << "a failure between the renames";
+      }
     }
-    expect_inputs_kept_and_no_other_file(dir);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      const bool older = dir.read(outputs[i].name) == outputs[i].older;
+      EXPECT_EQ(older, i >= new_outputs) << outputs[i].name << (older ? " is old" : " is new");
+    }
+    expect_inputs_kept_and_no_other_file(dir, outputs);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, FaultSweep, ::testing::Values(EIO, ENOSPC),
-                         [](const ::testing::TestParamInfo<int>& parameter) {
-                           return std::string(parameter.param == ENOSPC ? "NoSpace"
-                                                                        : "InputOutput");
+INSTANTIATE_TEST_SUITE_P(Errors, FaultSweep,
+                         ::testing::Values(SweepCase{EIO, false}, SweepCase{ENOSPC, false},
+                                           SweepCase{EIO, true}, SweepCase{ENOSPC, true}),
+                         [](const ::testing::TestParamInfo<SweepCase>& parameter) {
+                           return std::string(parameter.param.error == ENOSPC ? "NoSpace"
+                                                                              : "InputOutput") +
+                                  (parameter.param.further_outputs ? "AllOutputs" : "");
                          });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -220,7 +221,7 @@ TEST_F(FileOpsTest, UnitsAreSearchedDownwardFrom999) {
     fs::remove("TARGET.DAT");
     write({{"SOURCE.DAT", "source"}, {"BUSY.DAT", "busy"}});
     for (const std::int32_t unit : c.busy) {
-      ASSERT_EQ(io::open_existing(unit, "BUSY.DAT", io::FileAccess::ByteStream), io::Success);
+      ASSERT_EQ(io::open_existing(unit, "BUSY.DAT"), io::Success);
     }
     filewasopened(c.registered);
     bool success = true;
@@ -229,22 +230,20 @@ TEST_F(FileOpsTest, UnitsAreSearchedDownwardFrom999) {
     EXPECT_EQ(error_message(), "Unit  " + std::to_string(c.registered) + " was already OPEN!");
     EXPECT_TRUE(success) << "not written after a refused unit";
     EXPECT_EQ(directory.read("SOURCE.DAT"), "source");
-    // The files opened so far stay open; a refused target has been created empty.
-    EXPECT_TRUE(io::unit_in_use(c.registered));
-    EXPECT_EQ(io::unit_file_name(c.registered), c.refused_as_target ? "TARGET.DAT" : "SOURCE.DAT");
-    EXPECT_EQ(directory.exists("TARGET.DAT"), c.refused_as_target);
-    if (c.refused_as_target) {
-      EXPECT_EQ(directory.read("TARGET.DAT"), "");
-    }
+    // The source stays open; a refused target's copy is removed, and the new name was never
+    // touched, so that no empty copy can take an older file's place when the units are closed.
+    EXPECT_EQ(io::unit_in_use(c.registered), !c.refused_as_target);
+    EXPECT_EQ(io::unit_file_name(c.registered), c.refused_as_target ? "" : "SOURCE.DAT");
+    EXPECT_EQ(files(), (Files{{"BUSY.DAT", "busy"}, {"SOURCE.DAT", "source"}}));
   }
 }
 
 #ifdef __linux__
 // Reading /proc/self/mem from offset 0 fails with an I/O error, not with the end of the file.
-TEST_F(FileOpsTest, ReadErrorRemovesTheNewFileAndReportsTheReason) {
+TEST_F(FileOpsTest, ReadErrorRemovesTheCopyAndReportsTheReason) {
   const char* source = "/proc/self/mem";
   unsigned char byte = 0;
-  if (io::open_existing(5, source, io::FileAccess::ByteStream) != io::Success) {
+  if (io::open_existing(5, source) != io::Success) {
     GTEST_SKIP() << "no " << source;
   }
   const io::Status read_status = io::read_byte(5, byte);
@@ -257,7 +256,7 @@ TEST_F(FileOpsTest, ReadErrorRemovesTheNewFileAndReportsTheReason) {
   EXPECT_FALSE(success);
   EXPECT_EQ(ErrorLevel, 1);
   EXPECT_EQ(error_message(), "File Error: " + io::status_text(read_status));
-  EXPECT_TRUE(files().empty()) << "no partial target remains";
+  EXPECT_EQ(files(), (Files{{"TARGET.DAT", "older target"}})) << "no partial copy remains";
   EXPECT_TRUE(units_in_use().empty());
   EXPECT_EQ(OpenUnitCount, 0);
 }
@@ -287,7 +286,7 @@ std::string registered_files() {
 // is full or at the close; the copy itself goes in blocks of 256.
 constexpr std::size_t WriteBufferBytes = 64 * 1024;
 
-TEST_F(FileOpsTest, FailedWriteIsReportedAtAnySizeAndLeavesBothUnitsOpen) {
+TEST_F(FileOpsTest, FailedWriteIsReportedAtAnySizeAndKeepsTheOlderTarget) {
   GTEST_FLAG_SET(death_test_style, "fast");
   constexpr std::size_t buffer = WriteBufferBytes;
   struct Case {
@@ -309,9 +308,8 @@ TEST_F(FileOpsTest, FailedWriteIsReportedAtAnySizeAndLeavesBothUnitsOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.size << " bytes, limit " << c.limit);
-    fs::remove("TARGET.DAT");
     const std::string content = bytes(c.size);
-    write({{"SOURCE.DAT", content}});
+    write({{"SOURCE.DAT", content}, {"TARGET.DAT", "older target"}});
     EXPECT_EXIT(
         {
           limit_file_size(c.limit);
@@ -320,13 +318,15 @@ TEST_F(FileOpsTest, FailedWriteIsReportedAtAnySizeAndLeavesBothUnitsOpen) {
           std::fprintf(stderr, "level=%d success=%d registered=%s open=%zu message=%s\n",
                        ErrorLevel, success ? 1 : 0, registered_files().c_str(),
                        units_in_use().size(), error_message().c_str());
+          // Closing the units as a caller would puts nothing in place.
+          close_every_unit();
           std::exit(0);
         },
         ::testing::ExitedWithCode(0),
         "level=1 success=0 registered=SOURCE.DAT,TARGET.DAT open=2 "
         "message=File I/O error while renaming file\\.");
-    EXPECT_EQ(directory.read("SOURCE.DAT"), content);
-    EXPECT_EQ(directory.read("TARGET.DAT").size(), c.limit) << "the partial target stays";
+    EXPECT_EQ(files(), (Files{{"SOURCE.DAT", content}, {"TARGET.DAT", "older target"}}))
+        << "the older target stays and no partial copy is left";
   }
 }
 
@@ -356,15 +356,16 @@ TEST_F(FileOpsTest, FifosAreRefusedWithoutWaitingForAWriter) {
          return success;
        },
        0, "flag=0 level=1 open=0 message=Error opening PIPE for rename\\.\n"},
-      // The FIFO, as an older file of the new name, cannot be opened to be deleted, so the new
-      // file cannot be created: that ends the run.
+      // A FIFO of the new name would be replaced by a regular file: refused.
       {"PIPE",
        [] {
          bool success = true;
          renamefile("SOURCE.DAT", "PIPE", success);
          return success;
        },
-       2, "wenloutil: PIPE: cannot create: File exists"},
+       0,
+       "flag=0 level=1 open=0 message=Cannot rename SOURCE.DAT to PIPE: it is not a regular "
+       "file\\.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.outcome);
@@ -389,88 +390,145 @@ TEST_F(FileOpsTest, FifosAreRefusedWithoutWaitingForAWriter) {
 }
 #endif
 
-TEST_F(FileOpsTest, UncreatableTargetEndsTheRunAndKeepsTheSource) {
-  GTEST_FLAG_SET(death_test_style, "fast");
-  write({{"SOURCE.DAT", "source"}});
-  EXPECT_EXIT(
-      {
-        bool success = true;
-        renamefile("SOURCE.DAT", "NODIR/TARGET.DAT", success);
-      },
-      ::testing::ExitedWithCode(2), "wenloutil: NODIR/TARGET.DAT: cannot create: ");
-  EXPECT_EQ(files(), (Files{{"SOURCE.DAT", "source"}}));
+// A new name that cannot take the copy is reported, not the end of the caller: the source and
+// whatever has the new name stay as they were, and no unit stays open.
+TEST_F(FileOpsTest, TargetsThatCannotBeReplacedAreReported) {
+  const std::string long_name(300, 'T');
+  struct Case {
+    std::string target;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"DIR.DAT", "Cannot rename SOURCE.DAT to DIR.DAT: it is a directory."},
+      {"NODIR/TARGET.DAT",
+       "Error creating NODIR/TARGET.DAT for rename: " + io::status_text(ENOENT) + "."},
+  // The message is cut at 255 characters; the step it names stands first. Windows finds
+  // the name too long only when the copy is to take it.
+#ifdef _WIN32
+      {long_name, ("Error replacing " + long_name).substr(0, 255)},
+#else
+      {long_name, ("Cannot rename SOURCE.DAT to " + long_name).substr(0, 255)},
+#endif
+  };
+#ifndef _WIN32
+  cases.push_back({"LINK.DAT", "Cannot rename SOURCE.DAT to LINK.DAT: it is a link to nothing."});
+  write_tree({{"LINK.DAT@", "NOWHERE.DAT"}});
+#endif
+  write_tree({{"SOURCE.DAT", "source"}, {"DIR.DAT/", ""}, {"DIR.DAT/INNER.DAT", "inner"}});
+  const Files before = tree();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target.substr(0, 20));
+    bool success = true;
+    renamefile("SOURCE.DAT", c.target, success);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(ErrorLevel, 1);
+    EXPECT_EQ(error_message(), c.message);
+    EXPECT_EQ(tree(), before);
+    EXPECT_TRUE(units_in_use().empty());
+    EXPECT_EQ(OpenUnitCount, 0);
+  }
 }
 
 // ---- rename_system ----
 
-TEST_F(FileOpsTest, RenameSystemRunsTheTwoCommandLinesInOrder) {
+// What the two command lines would do, in one rename: the file of the new name is replaced, and
+// nothing goes to the command interpreter, whose DEL could run when its REN then fails.
+TEST_F(FileOpsTest, RenameSystemReplacesTheNewNameInOneRename) {
   struct Case {
     const char* old_name;
     const char* new_name;
     Files before;
-    const char* delete_command;
-    const char* rename_command;
     Files after;
   };
   const Case cases[] = {
-      {"A.DAT",
-       "B.DAT",
-       {{"A.DAT", "new"}, {"B.DAT", "old"}},
-       "IF EXIST B.DAT DEL B.DAT > NUL",
-       "REN A.DAT B.DAT > NUL",
-       {{"B.DAT", "new"}}},
-      {"A.DAT    ",
-       "B.DAT  ",
-       {{"A.DAT", "new"}},
-       "IF EXIST B.DAT DEL B.DAT > NUL",
-       "REN A.DAT B.DAT > NUL",
-       {{"B.DAT", "new"}}},
+      {"A.DAT", "B.DAT", {{"A.DAT", "new"}, {"B.DAT", "old"}}, {{"B.DAT", "new"}}},
+      {"A.DAT    ", "B.DAT  ", {{"A.DAT", "new"}}, {{"B.DAT", "new"}}},
       // Blanks in front only separate the words more widely.
-      {" A.DAT",
-       "  B.DAT",
-       {{"A.DAT", "new"}},
-       "IF EXIST   B.DAT DEL   B.DAT > NUL",
-       "REN  A.DAT   B.DAT > NUL",
-       {{"B.DAT", "new"}}},
+      {" A.DAT", "  B.DAT", {{"A.DAT", "new"}}, {{"B.DAT", "new"}}},
 #ifndef _WIN32
       // Words a shell would expand or run are plain names here.
-      {"A$HOME.DAT",
-       "B`id`'~'.DAT",
-       {{"A$HOME.DAT", "new"}},
-       "IF EXIST B`id`'~'.DAT DEL B`id`'~'.DAT > NUL",
-       "REN A$HOME.DAT B`id`'~'.DAT > NUL",
-       {{"B`id`'~'.DAT", "new"}}},
-      // DEL leaves a directory alone, and REN replaces nothing.
-      {"A.DAT",
-       "SUB",
-       {{"A.DAT", "new"}},
-       "IF EXIST SUB DEL SUB > NUL",
-       "REN A.DAT SUB > NUL",
-       {{"A.DAT", "new"}, {"SUB/", ""}}},
+      {"A$HOME.DAT", "B`id`'~'.DAT", {{"A$HOME.DAT", "new"}}, {{"B`id`'~'.DAT", "new"}}},
 #endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.new_name);
     for (const auto& [name, content] : files()) fs::remove_all(name);
     write(c.before);
-    if (std::string_view(c.new_name) == "SUB") {
-      fs::create_directory("SUB");
-      directory.write("SUB/INNER.DAT", "inner");
-    }
     observe_commands();
     ErrorLevel = 1;
     bool success = false;
     rename_system(c.old_name, c.new_name, success);
     EXPECT_TRUE(success);
     EXPECT_EQ(ErrorLevel, 0);
-    EXPECT_EQ(commands, (std::vector<std::string>{c.delete_command, c.rename_command}));
-    // On Windows this is the work of the real interpreter: both command lines took effect.
+    EXPECT_TRUE(commands.empty());
     EXPECT_EQ(files(), c.after);
-    if (directory.exists("SUB")) {
-      EXPECT_EQ(directory.read("SUB/INNER.DAT"), "inner");
-    }
   }
 }
+
+// A new name that is a directory, a FIFO or a link to nothing would be replaced by the file, or
+// refuse the rename: refused, and both left as they were.
+TEST_F(FileOpsTest, RenameSystemRefusesANewNameThatIsNoFile) {
+  std::vector<std::pair<std::string, std::string>> cases = {{"SUB", "it is a directory."}};
+  write_tree({{"A.DAT", "new"}, {"SUB/", ""}, {"SUB/INNER.DAT", "inner"}});
+#ifndef _WIN32
+  write_tree({{"LINK.DAT@", "NOWHERE.DAT"}});
+  cases.push_back({"LINK.DAT", "it is a link to nothing."});
+  cases.push_back({"PIPE", "it is not a regular file."});
+#endif
+  const Files before = tree();
+  for (const auto& [new_name, why] : cases) {
+    SCOPED_TRACE(new_name);
+#ifndef _WIN32
+    // Made only for its own case: nothing may look into it (no writer would ever come).
+    if (new_name == "PIPE") {
+      ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
+    }
+#endif
+    ErrorLevel = 1;
+    bool success = true;
+    rename_system("A.DAT", new_name, success);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(ErrorLevel, 0);
+    EXPECT_EQ(error_message(), "Cannot rename A.DAT to " + new_name + ": " + why);
+    if (new_name == "PIPE") {
+      EXPECT_TRUE(fs::is_fifo("PIPE"));
+      fs::remove("PIPE");
+    }
+    EXPECT_EQ(tree(), before);
+  }
+}
+
+#ifndef _WIN32
+// A rename that the system refuses leaves the file of the new name where it was and says so:
+// as root an immutable old file (when the file system has the flag), else a directory that
+// cannot be written.
+TEST_F(FileOpsTest, RenameSystemKeepsTheNewNamesFileWhenTheRenameFails) {
+  write_tree({{"SUB/", ""}, {"SUB/A.DAT", "new"}, {"SUB/B.DAT", "old"}});
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    if (std::system("chattr +i SUB/A.DAT 2>/dev/null") != 0) {
+      GTEST_SKIP() << "as root only an immutable file makes a rename fail, and chattr +i does "
+                      "not work here";
+    }
+  } else {
+    fs::permissions("SUB", fs::perms::owner_write, fs::perm_options::remove);
+  }
+  bool success = true;
+  rename_system("SUB/A.DAT", "B.DAT", success);
+  const std::string message = error_message();
+  const int level = ErrorLevel;
+  if (root) {
+    static_cast<void>(std::system("chattr -i SUB/A.DAT"));
+  } else {
+    fs::permissions("SUB", fs::perms::owner_write, fs::perm_options::add);
+  }
+  EXPECT_FALSE(success);
+  EXPECT_EQ(level, 1);
+  EXPECT_EQ(message,
+            "Error renaming SUB/A.DAT to B.DAT: " + io::status_text(root ? EPERM : EACCES) + ".");
+  EXPECT_EQ(tree(), (Files{{"SUB/", ""}, {"SUB/A.DAT", "new"}, {"SUB/B.DAT", "old"}}));
+}
+#endif
 
 TEST_F(FileOpsTest, RenameSystemRefusesNamesThatWouldChangeTheCommands) {
   std::vector<std::string> refused = {
@@ -564,35 +622,24 @@ TEST_F(FileOpsTest, RenameSystemRenamesInTheOldNamesDirectory) {
 #else
   const std::string separator = "/";
 #endif
-  struct Case {
-    std::string old_name;
-    std::string new_name;
-    std::string delete_command;
-    std::string rename_command;
-  };
   const std::string old_file = "SUB" + separator + "A.DAT";
-  const std::string older_file = "SUB" + separator + "B.DAT";
-  const Case cases[] = {
-      {old_file, "B.DAT", "IF EXIST " + older_file + " DEL " + older_file + " > NUL",
-       "REN " + old_file + " B.DAT > NUL"},
-      {" " + old_file + "  ", "  B.DAT ",
-       "IF EXIST   " + older_file + " DEL   " + older_file + " > NUL",
-       "REN  " + old_file + "   B.DAT > NUL"},
+  const std::pair<std::string, std::string> cases[] = {
+      {old_file, "B.DAT"},
+      {" " + old_file + "  ", "  B.DAT "},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.old_name);
+  for (const auto& [old_name, new_name] : cases) {
+    SCOPED_TRACE(old_name);
     fs::remove_all("SUB");
     write_tree({{"SUB/A.DAT", "new"}, {"SUB/B.DAT", "older"}, {"B.DAT", "unrelated"}});
-    observe_commands();
     bool success = false;
-    rename_system(c.old_name, c.new_name, success);
+    rename_system(old_name, new_name, success);
     EXPECT_TRUE(success);
-    EXPECT_EQ(commands, (std::vector<std::string>{c.delete_command, c.rename_command}));
     EXPECT_EQ(tree(), (Files{{"B.DAT", "unrelated"}, {"SUB/", ""}, {"SUB/B.DAT", "new"}}));
   }
 }
 
-// "IF EXIST n DEL n > NUL" has 20 characters besides the two names, "REN o n > NUL" 11.
+// "IF EXIST n DEL n > NUL" has 20 characters besides the two names, "REN o n > NUL" 11: names
+// whose commands would not fit in their 100-character field are refused.
 TEST_F(FileOpsTest, RenameSystemRefusesACommandLongerThanItsField) {
   struct Case {
     std::size_t old_length;
@@ -607,13 +654,10 @@ TEST_F(FileOpsTest, RenameSystemRefusesACommandLongerThanItsField) {
     const std::string old_name = std::string(c.old_length - 4, 'A') + ".DAT";
     const std::string new_name = std::string(c.new_length - 4, 'B') + ".DAT";
     write({{old_name, "new"}, {new_name, "old"}});
-    observe_commands();
     bool success = !c.runs;
     rename_system(old_name + "   ", new_name + "  ", success);
     EXPECT_EQ(success, c.runs);
     EXPECT_EQ(ErrorLevel, 0);
-    EXPECT_EQ(commands.size(), c.runs ? 2u : 0u) << "a refused command runs neither command";
-    for (const std::string& command : commands) EXPECT_LE(command.size(), 100u);
     const Files after =
         c.runs ? Files{{new_name, "new"}} : Files{{old_name, "new"}, {new_name, "old"}};
     EXPECT_EQ(files(), after);
@@ -621,23 +665,16 @@ TEST_F(FileOpsTest, RenameSystemRefusesACommandLongerThanItsField) {
 }
 
 #ifdef _WIN32
-// The command lines go to the interpreter that COMSPEC names. One that cannot be started carries
-// out nothing, and the flag is true all the same: the outcome is not examined.
-TEST_F(FileOpsTest, RenameSystemStartsTheInterpreterThatComspecNames) {
+// The rename needs no command interpreter: one that cannot be started changes nothing.
+TEST_F(FileOpsTest, RenameSystemNeedsNoInterpreter) {
   const char* comspec = std::getenv("COMSPEC");
   ASSERT_NE(comspec, nullptr);
   const std::string interpreter = comspec;
-  const Files before{{"A.DAT", "new"}, {"B.DAT", "old"}};
-  write(before);
+  write({{"A.DAT", "new"}, {"B.DAT", "old"}});
   ASSERT_EQ(::_putenv_s("COMSPEC", (directory / "NOSUCH.EXE").string().c_str()), 0);
   bool success = false;
   rename_system("A.DAT", "B.DAT", success);
   ::_putenv_s("COMSPEC", interpreter.c_str());
-  EXPECT_TRUE(success);
-  EXPECT_EQ(files(), before);
-
-  success = false;
-  rename_system("A.DAT", "B.DAT", success);
   EXPECT_TRUE(success);
   EXPECT_EQ(files(), (Files{{"B.DAT", "new"}}));
 }
@@ -691,8 +728,9 @@ TEST_F(FileOpsTest, DeleteFileRemovesAnExistingFileOnly) {
   EXPECT_EQ(ErrorLevel, 0);
   EXPECT_EQ(files(), (Files{{"Y.DAT", "y"}, {"DIR.DAT/", ""}}));
 
+  // Only a name with no entry at all is no error.
   errorprocess::report_failure("an earlier failure");
-  for (const char* name : {"X.DAT", "DIR.DAT", ""}) {
+  for (const char* name : {"X.DAT", ""}) {
     ErrorLevel = 1;
     deletefile(name);
     EXPECT_EQ(ErrorLevel, 0) << name;
@@ -702,17 +740,37 @@ TEST_F(FileOpsTest, DeleteFileRemovesAnExistingFileOnly) {
   EXPECT_TRUE(units_in_use().empty());
 }
 
+// An entry that is there but is no file to delete is reported, and left as it is.
+TEST_F(FileOpsTest, DeleteFileReportsWhatItCannotDelete) {
+  write_tree({{"DIR.DAT/", ""}, {"DIR.DAT/INNER.DAT", "inner"}});
+  std::vector<std::string> names = {"DIR.DAT"};
+#ifndef _WIN32
+  write_tree({{"LINK.DAT@", "NOWHERE.DAT"}});
+  names.push_back("LINK.DAT");
+#endif
+  const Files before = tree();
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    testing_support::clear_error_message();
+    deletefile(name + "  ");
+    EXPECT_EQ(ErrorLevel, 1);
+    EXPECT_EQ(error_message(), "Error deleting " + name);
+    EXPECT_EQ(tree(), before);
+    EXPECT_TRUE(units_in_use().empty());
+  }
+}
+
 TEST_F(FileOpsTest, DeleteFileNeedsAFreeUnitFrom999DownTo100) {
   write({{"BUSY.DAT", "busy"}, {"X.DAT", "x"}});
   for (std::int32_t unit = 101; unit <= 999; ++unit) {
-    ASSERT_EQ(io::open_existing(unit, "BUSY.DAT", io::FileAccess::ByteStream), io::Success);
+    ASSERT_EQ(io::open_existing(unit, "BUSY.DAT"), io::Success);
   }
   deletefile("X.DAT");  // takes unit 100
   EXPECT_EQ(ErrorLevel, 0);
   EXPECT_FALSE(directory.exists("X.DAT"));
 
   write({{"X.DAT", "x"}});
-  ASSERT_EQ(io::open_existing(100, "BUSY.DAT", io::FileAccess::ByteStream), io::Success);
+  ASSERT_EQ(io::open_existing(100, "BUSY.DAT"), io::Success);
   deletefile("X.DAT  ");
   EXPECT_EQ(ErrorLevel, 1);
   EXPECT_EQ(error_message(), "Error deleting X.DAT");
@@ -724,7 +782,7 @@ TEST_F(FileOpsTest, DeleteFileNeedsAFreeUnitFrom999DownTo100) {
 
 TEST_F(FileOpsTest, CancelRequestHoldsOnEveryCallAndTheMarkerStays) {
   write({{"CANCEL.INT", "stop"}, {"BUSY.DAT", "busy"}});
-  ASSERT_EQ(io::open_existing(9998, "BUSY.DAT", io::FileAccess::ByteStream), io::Success);
+  ASSERT_EQ(io::open_existing(9998, "BUSY.DAT"), io::Success);
   for (int call = 0; call < 3; ++call) {
     ErrorLevel = 1;
     EXPECT_TRUE(userwantstocancel());

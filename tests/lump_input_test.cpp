@@ -269,13 +269,13 @@ TEST(LumpTemporaries, ThoseOfEndedRunsAreRemovedAndNoOthers) {
   write_basin(dir);
   const std::string dead = std::to_string(ended_process_id());
   const std::string live = std::to_string(static_cast<long>(::getpid()));
-  const std::string left[] = {"OUTPUTDM.SUP." + dead + ".tmp", "OUTPUTDM.SUP." + dead + ".3.tmp"};
+  const std::string left[] = {"wenlo-" + dead + ".tmp", "wenlo-" + dead + "-3.tmp"};
   const std::string kept[] = {
-      "OUTPUTDM.SUP." + live + ".tmp",    // a run still going
-      "OUTPUTDM.SUP." + dead + ".1.tmp",  // locked below: written by a run elsewhere
-      "OUTPUTDM.SUP." + dead + ".x.tmp",  // not a name of ours
-      "OUTPUTDM.SUP.tmp",
-      "OUTPUT01.SUP." + dead + ".tmp",
+      "wenlo-" + live + ".tmp",    // a run still going
+      "wenlo-" + dead + "-1.tmp",  // locked below: written by a run elsewhere
+      "wenlo-" + dead + "-x.tmp",  // not a name of ours
+      "wenlo-.tmp",
+      "OUTPUTDM.SUP." + dead + ".tmp",
   };
   for (const std::string& name : left) dir.write(name, "a killed run's lines\n");
   for (const std::string& name : kept) dir.write(name, "someone's lines\n");

@@ -242,7 +242,7 @@ TEST_P(EveryReadPath, RecordsThroughALineReaderAgreeWithReadLine) {
       std::string line;
     };
     std::vector<Read> expected;
-    ASSERT_EQ(io::open_existing(Unit, path, io::FileAccess::TextRecords), io::Success);
+    ASSERT_EQ(io::open_existing(Unit, path), io::Success);
     std::string_view line;
     for (io::Status status; (status = io::read_line(Unit, line)) != io::EndOfFile;) {
       ASSERT_EQ(status, io::Success);
@@ -256,7 +256,7 @@ TEST_P(EveryReadPath, RecordsThroughALineReaderAgreeWithReadLine) {
     io::close(Unit);
 
     const auto handed_back = static_cast<std::size_t>(pick(random)) % (expected.size() + 1);
-    ASSERT_EQ(io::open_existing(Unit, path, io::FileAccess::TextRecords), io::Success);
+    ASSERT_EQ(io::open_existing(Unit, path), io::Success);
     std::size_t index = 0;
     {
       io::LineReader reader(Unit);

@@ -36,8 +36,7 @@ class RegistryTest : public ::testing::Test {
 TEST_F(RegistryTest, ClearEmptiesWithoutClosingAndNoUnitAnswersOpen) {
   testing_support::TemporaryDirectory directory;
   directory.write("kept", "x");
-  ASSERT_EQ(io::open_existing(40, (directory / "kept").string(), io::FileAccess::ByteStream),
-            io::Success);
+  ASSERT_EQ(io::open_existing(40, (directory / "kept").string()), io::Success);
   filewasopened(40);
   filewasopened(41);
   clearfilesopen();
@@ -139,7 +138,7 @@ TEST_F(RegistryTest, OnlyTheRegistryIsConsulted) {
   testing_support::TemporaryDirectory directory;
   directory.write("file", "x");
   const std::string name = (directory / "file").string();
-  ASSERT_EQ(io::open_existing(50, name, io::FileAccess::ByteStream), io::Success);
+  ASSERT_EQ(io::open_existing(50, name), io::Success);
   EXPECT_FALSE(fileisopen(50));  // open, but never entered
   io::close(50);
   filewasopened(51);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "unit_table.h"
+
 // On Windows the standard streams stay in the C runtime's text mode, which turns every LF written
 // into CR LF: console lines then end as the lines of the files the units write (CR LF there), and
 // the lone CR of a progress text passes unchanged.
@@ -79,7 +81,9 @@ void exit_with_report(std::string_view file, std::string_view reason) {
   line += ": ";
   line += file;
   line += ": ";
-  line += reason;
+  // The temporaries that the layer could not remove on the way here, so that whoever reads the
+  // report knows what to clean up.
+  line += detail::with_left_temporaries(std::string(reason));
   write_error_line(line);
   std::exit(ReportExitStatus);
 }

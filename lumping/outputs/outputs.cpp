@@ -77,16 +77,13 @@ void write_outputs(const LumpedSeries& series, std::span<const Request> requests
     fail(io::unit_file_name(companion_unit), "cannot write", io::status_text(status), first_unit,
          outputs.size(), companion_unit);
   }
+  // All of them, the lumped file last, closed and checked before the first rename.
+  std::vector<std::int32_t> units;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const std::int32_t unit = first_unit + static_cast<std::int32_t>(i);
-    if (const io::Status status = io::close(unit); status != io::Success) {
-      // The unit is closed (its temporary removed); the ones after it are still open.
-      for (std::size_t j = i + 1; j < outputs.size(); ++j) {
-        io::close(first_unit + static_cast<std::int32_t>(j), io::CloseMode::Delete);
-      }
-      fail(outputs[i].name, "cannot write", io::status_text(status), first_unit, 0, companion_unit);
-    }
+    units.push_back(first_unit + static_cast<std::int32_t>(i));
   }
+  units.push_back(companion_unit);
+  io::put_in_place_or_exit(units);
 }
 
 }  // namespace lumping::outputs

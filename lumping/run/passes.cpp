@@ -25,7 +25,7 @@ void check_read_status(io::Status status) {
 // absent sub-basin (false); a file that is there but cannot be opened, or is not a regular file,
 // ends the run with the I/O layer's report rather than leaving the sub-basin out unseen.
 bool open_subbasin_file(const FileName& name) {
-  return io::open_existing_if_there_or_exit(RunUnit, name.view(), io::FileAccess::TextRecords);
+  return io::open_existing_if_there_or_exit(RunUnit, name.view());
 }
 
 // Why the first record of a daily file is no dated first record, or empty when it is one.

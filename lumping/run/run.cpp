@@ -40,7 +40,8 @@ void LumpingRun::writing_pass() {
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started_;
     outputs::write_outputs(lumped_series(seconds.count()), requests, FirstOutputUnit, RunUnit);
   }
-  io::close_or_exit(RunUnit);
+  // In place already when the further outputs took it with them.
+  io::put_in_place_or_exit(std::array{RunUnit});
   io::clear_progress();
 }
 

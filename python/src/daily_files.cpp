@@ -68,8 +68,7 @@ class OpenFile {
 }
 
 void open_or_raise(const OpenFile& file, const std::string& name, const py::object& path) {
-  if (const io::Status status = io::open_existing(file.unit(), name, io::FileAccess::TextRecords);
-      status != io::Success) {
+  if (const io::Status status = io::open_existing(file.unit(), name); status != io::Success) {
     raise_os_error(status, path);
   }
 }

@@ -126,7 +126,7 @@ struct LineRead {
 
 std::vector<LineRead> read_lines_exactly() {
   std::vector<LineRead> lines;
-  FUZZ_REQUIRE(io::open_existing(Unit, file_path(), io::FileAccess::TextRecords) == io::Success);
+  FUZZ_REQUIRE(io::open_existing(Unit, file_path()) == io::Success);
   std::string_view line;
   for (io::Status status; (status = io::read_line(Unit, line)) != io::EndOfFile;) {
     FUZZ_REQUIRE(status == io::Success);
@@ -139,7 +139,7 @@ std::vector<LineRead> read_lines_exactly() {
 // The records of the file through a reader up to `handed_back`, partly as dates alone; after the
 // reader is gone, read_line must go on from the same line.
 void check_line_reader(const std::vector<LineRead>& expected, std::size_t handed_back) {
-  FUZZ_REQUIRE(io::open_existing(Unit, file_path(), io::FileAccess::TextRecords) == io::Success);
+  FUZZ_REQUIRE(io::open_existing(Unit, file_path()) == io::Success);
   std::size_t index = 0;
   {
     io::LineReader reader(Unit);

@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "errorprocess/errorprocess.h"
-#include "io/commandinterpreter.h"
 #include "io/fixedtext.h"
 #include "io/units.h"
 #include "wenloutil/registry.h"
@@ -28,10 +27,10 @@ constexpr std::size_t CommandFieldLength = 100;
 constexpr std::size_t StatusTextLength = 120;
 constexpr std::string_view CancelMarker = "CANCEL.INT";
 
-// Where the directory part of a name ends, to the interpreter that carries out the commands. On
-// Windows a drive's colon counts as well; / starts a switch there and is refused in any name. The
-// interpreter of the other systems takes / as the separator and, in a new name, \ as well, since
-// the same command lines are meant for Windows.
+// Where the directory part of a name ends, to the command interpreter whose commands
+// rename_system stands for. On Windows a drive's colon counts as well; / starts a switch there and
+// is refused in any name. Elsewhere / is the separator and, in a new name, \ as well, since the
+// same names are meant for Windows.
 #ifdef _WIN32
 constexpr std::string_view OldNameSeparators = "\\:";
 constexpr std::string_view NewNameSeparators = "\\:";
@@ -51,8 +50,7 @@ std::int32_t free_unit_from(std::int32_t first) {
 }
 
 // Both names exist and are one file, whatever way they spell it. Copying such a file onto
-// itself would first delete the only copy (as the older file of the new name) and at the end
-// delete the new file as the old one.
+// itself would in the end delete the new file as the old one.
 bool same_existing_file(std::string_view first, std::string_view second) {
   std::error_code ignored;
   return std::filesystem::equivalent(std::filesystem::path(first), std::filesystem::path(second),
@@ -78,21 +76,35 @@ bool copy_bytes(std::int32_t source, std::int32_t target, io::Status& read_statu
   return io::write_bytes(target, std::span(buffer.data(), count)) == io::Success;
 }
 
-// Closes the new file of a copy. The I/O layer holds up to a buffer's worth of the copy back
-// until the close, so a failing close is a failed write of the copy like any other, whatever the
-// file's size; the partial file is then opened again on its unit (for reading: no write could
-// succeed on it any more), so that the caller finds both units open, as after a write that
-// failed during the copy.
-bool close_copy(std::int32_t target, std::string_view name) {
-  if (io::close(target, io::CloseMode::Keep) == io::Success) return true;
-  static_cast<void>(io::open_existing(target, name, io::FileAccess::ByteStream));
-  return false;
+// Why a rename cannot give a file the name `name`, or empty when it can: there is no entry of
+// that name, or a regular file, or a link to one, which the rename replaces. A directory, a FIFO
+// or a device would be replaced by a regular file (or refuse the rename after the copy was
+// made), and a link to nothing leaves it unclear what was meant.
+std::string unusable_target(std::string_view name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path path{std::string(name)};
+  const fs::file_status entry = fs::symlink_status(path, error);
+  if (entry.type() == fs::file_type::not_found) return {};
+  if (error) return error.message();
+  const fs::file_status target = fs::status(path, error);
+  if (target.type() == fs::file_type::not_found) return "it is a link to nothing";
+  if (error) return error.message();
+  if (fs::is_directory(target)) return "it is a directory";
+  if (!fs::is_regular_file(target)) return "it is not a regular file";
+  return {};
 }
 
-// Opens the file again on the unit and closes it with deletion; a failure ends the run.
-void delete_on_unit(std::int32_t unit, std::string_view name) {
-  io::open_existing_or_exit(unit, name, io::FileAccess::ByteStream);
-  io::close_or_exit(unit, io::CloseMode::Delete);
+// Reports a failed step of renamefile: ErrorLevel 1, the message, the flag false.
+void fail_rename(bool& success, std::initializer_list<std::string_view> message) {
+  errorprocess::report_failure(message);
+  success = false;
+}
+
+// Closes and frees a unit of renamefile, the registry's entry too.
+void close_registered(std::int32_t unit, io::CloseMode mode) {
+  static_cast<void>(io::close(unit, mode));
+  filewasclosed(unit);
 }
 
 // The name test of rename_system: a name goes into a command line as it stands, so it must be
@@ -123,14 +135,12 @@ void refuse_rename(std::string_view old_word, std::string_view new_word, std::st
   errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
 }
 
-// Assembles a command in the 100-character field. A command that does not fit is refused
-// (false) rather than cut: the cut would name other files than the ones asked for.
-bool assemble_command(std::span<char> field, std::initializer_list<std::string_view> pieces) {
-  std::string command;
-  for (const std::string_view piece : pieces) command += piece;
-  if (command.size() > field.size()) return false;
-  io::assign_text(field, command);
-  return true;
+// Whether a command of these pieces fits in the 100-character field. One that does not is
+// refused rather than cut: the cut would name other files than the ones asked for.
+bool fits_command_field(std::initializer_list<std::string_view> pieces) {
+  std::size_t length = 0;
+  for (const std::string_view piece : pieces) length += piece.size();
+  return length <= CommandFieldLength;
 }
 
 }  // namespace
@@ -150,7 +160,7 @@ void renamefile(std::string_view oldname, std::string_view newname, bool& succes
   const std::int32_t source = free_unit_from(RenameFirstUnit);
   const std::int32_t target = free_unit_from(source - 1);
 
-  if (io::open_existing(source, old_name, io::FileAccess::ByteStream) != io::Success) {
+  if (io::open_existing(source, old_name) != io::Success) {
     errorprocess::report_failure({"Error opening ", old_name, " for rename."});
     success = false;
     return;
@@ -158,34 +168,71 @@ void renamefile(std::string_view oldname, std::string_view newname, bool& succes
   filewasopened(source);
   if (errorprocess::ErrorLevel != errorprocess::ErrorLevelSuccess) return;
 
-  if (io::open_existing(target, new_name, io::FileAccess::ByteStream) == io::Success) {
-    io::close_or_exit(target, io::CloseMode::Delete);
+  // The copy goes to a temporary beside the new name and takes an older file's place only once
+  // it is complete: whatever fails, an older file of the new name stays as it was.
+  if (const std::string why = unusable_target(new_name); !why.empty()) {
+    close_registered(source, io::CloseMode::Keep);
+    fail_rename(success, {"Cannot rename ", old_name, " to ", new_name, ": ", why, "."});
+    return;
   }
-  io::open_new_or_exit(target, new_name, io::FileAccess::ByteStream);
+  if (const io::Status created = io::open_replacing(target, new_name); created != io::Success) {
+    close_registered(source, io::CloseMode::Keep);
+    fail_rename(success,
+                {"Error creating ", new_name, " for rename: ", io::status_text(created), "."});
+    return;
+  }
   filewasopened(target);
-  if (errorprocess::ErrorLevel != errorprocess::ErrorLevelSuccess) return;
+  if (errorprocess::ErrorLevel != errorprocess::ErrorLevelSuccess) {
+    // The empty copy must not take an older file's place when the caller closes its units.
+    static_cast<void>(io::close(target, io::CloseMode::Delete));
+    return;
+  }
 
+  // A failed write, the last ones at the sync too, leaves both units open and registered; the
+  // new name's unit holds the temporary, which a later close removes, since its write failed.
   io::Status read_status = io::Success;
-  if (!copy_bytes(source, target, read_status) || !close_copy(target, new_name)) {
-    errorprocess::report_failure("File I/O error while renaming file.");
-    success = false;
+  if (!copy_bytes(source, target, read_status) ||
+      (read_status == io::EndOfFile && io::sync(target) != io::Success)) {
+    fail_rename(success, {"File I/O error while renaming file."});
     return;
   }
-  filewasclosed(target);
-  io::close_or_exit(source, io::CloseMode::Keep);
-  filewasclosed(source);
+  if (read_status != io::EndOfFile) {
+    close_registered(target, io::CloseMode::Delete);
+    close_registered(source, io::CloseMode::Keep);
+    std::array<char, StatusTextLength> reason{};
+    io::assign_text(reason, io::status_text(read_status));
+    fail_rename(success, {"File Error: ", io::trimmed(io::text_of(reason))});
+    return;
+  }
+  close_registered(source, io::CloseMode::Keep);
 
-  // The old file goes only once the new one is complete and closed without error.
-  if (read_status == io::EndOfFile) {
-    delete_on_unit(source, old_name);
-    success = true;
+  io::PlacingFailure placing;
+  const std::int32_t placed[] = {target};
+  const io::Status status = io::put_in_place(placed, placing);
+  filewasclosed(target);
+  if (status != io::Success) {
+    const std::string reason = io::status_text(status);
+    if (placing.step == io::PlacingFailure::Step::SyncDirectory) {
+      fail_rename(success, {"Error syncing the directory ", placing.name, " after copying ",
+                            old_name, " to ", new_name, ": ", reason, "."});
+    } else {
+      fail_rename(success,
+                  {"Error replacing ", new_name, " by the copy of ", old_name, ": ", reason, "."});
+    }
     return;
   }
-  delete_on_unit(target, new_name);
-  std::array<char, StatusTextLength> reason{};
-  io::assign_text(reason, io::status_text(read_status));
-  errorprocess::report_failure({"File Error: ", io::trimmed(io::text_of(reason))});
-  success = false;
+  // The old file goes only once the new one is in place.
+  if (const io::Status opened = io::open_existing(source, old_name); opened != io::Success) {
+    fail_rename(success, {"Error deleting ", old_name, " after copying it to ", new_name, ": ",
+                          io::status_text(opened), "."});
+    return;
+  }
+  if (const io::Status deleted = io::close(source, io::CloseMode::Delete); deleted != io::Success) {
+    fail_rename(success, {"Error deleting ", old_name, " after copying it to ", new_name, ": ",
+                          io::status_text(deleted), "."});
+    return;
+  }
+  success = true;
 }
 
 void rename_system(std::string_view oldname, std::string_view newname, bool& success) {
@@ -207,39 +254,56 @@ void rename_system(std::string_view oldname, std::string_view newname, bool& suc
       old_word.substr(0, old_word.find_last_of(OldNameSeparators) + 1);
   const std::string_view new_blanks = new_name.substr(0, new_name.size() - new_word.size());
 
-  // Both commands are assembled before either runs, so that a refused second command cannot
-  // follow a first one that has already deleted the file of the new name.
-  std::array<char, CommandFieldLength> delete_command{};
-  std::array<char, CommandFieldLength> rename_command{};
-  if (!assemble_command(delete_command, {"IF EXIST ", new_blanks, directory, new_word, " DEL ",
-                                         new_blanks, directory, new_word, " > NUL"}) ||
-      !assemble_command(rename_command, {"REN ", old_name, " ", new_name, " > NUL"})) {
+  // The names must be ones the two commands could carry in their 100-character field, whatever
+  // carries the rename out.
+  if (!fits_command_field({"IF EXIST ", new_blanks, directory, new_word, " DEL ", new_blanks,
+                           directory, new_word, " > NUL"}) ||
+      !fits_command_field({"REN ", old_name, " ", new_name, " > NUL"})) {
     return;
   }
-  // DEL runs whatever REN does afterwards: when REN cannot rename, because there is no old file
-  // or because it is the file DEL removed, the file of the new name would be lost.
   std::error_code ignored;
   if (!std::filesystem::exists(std::filesystem::symlink_status(old_word, ignored))) {
     refuse_rename(old_word, new_word, std::string(old_word) + " does not exist.");
     return;
   }
-  if (same_existing_file(old_word, std::string(directory) + std::string(new_word))) {
+  const std::string target = std::string(directory) + std::string(new_word);
+  if (same_existing_file(old_word, target)) {
     refuse_rename(old_word, new_word, "both name the same file.");
     return;
   }
-  // The interpreter's outcome is not ours to judge: the flag says the commands were handed over.
-  static_cast<void>(io::run_command(io::trimmed(io::text_of(delete_command))));
-  static_cast<void>(io::run_command(io::trimmed(io::text_of(rename_command))));
+  if (const std::string why = unusable_target(target); !why.empty()) {
+    refuse_rename(old_word, new_word, why + ".");
+    return;
+  }
+  // The two commands would delete the file of the new name before REN is known to succeed, and
+  // a REN that then fails (a file that cannot be renamed, a mount point) loses it. One rename
+  // does what they would, REN's rule of the old file's directory kept, and replaces that file
+  // only when it succeeds.
+  io::PlacingFailure failure;
+  if (const io::Status status = io::rename_replacing(old_word, target, failure);
+      status != io::Success) {
+    const std::string reason = io::status_text(status);
+    if (failure.step == io::PlacingFailure::Step::SyncDirectory) {
+      errorprocess::report_failure({"Error syncing the directory ", failure.name,
+                                    " after renaming ", old_word, " to ", new_word, ": ", reason,
+                                    "."});
+      return;  // renamed, but not yet safe from a power cut: the flag stays false
+    }
+    errorprocess::report_failure(
+        {"Error renaming ", old_word, " to ", new_word, ": ", reason, "."});
+    return;
+  }
   success = true;
 }
 
 void deletefile(std::string_view filename) {
   errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
   const std::string_view name = io::trimmed(filename);
-  if (!io::file_exists(name)) return;
+  // Only a name without any entry is no error: a directory or a link to nothing is there and is
+  // not deleted, which the caller must learn.
+  if (!io::entry_exists(name)) return;
   const std::int32_t unit = free_unit_from(DeleteFirstUnit);
-  if (unit < DeleteLowestUnit ||
-      io::open_existing(unit, name, io::FileAccess::ByteStream) != io::Success ||
+  if (unit < DeleteLowestUnit || io::open_existing(unit, name) != io::Success ||
       io::close(unit, io::CloseMode::Delete) != io::Success) {
     errorprocess::report_failure({"Error deleting ", name});
   }
@@ -248,7 +312,7 @@ void deletefile(std::string_view filename) {
 bool userwantstocancel() {
   errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
   const std::int32_t unit = free_unit_from(CancelFirstUnit);
-  const io::Status opened = io::open_existing(unit, CancelMarker, io::FileAccess::ByteStream);
+  const io::Status opened = io::open_existing(unit, CancelMarker);
   static_cast<void>(io::close(unit, io::CloseMode::Keep));
   if (opened != io::Success) return false;
   errorprocess::ErrorLevel = errorprocess::ErrorLevelCancel;

@@ -98,7 +98,7 @@ DailyReading read_daily(const std::string& name) {
     return reading;
   }
   OpenFile file(*unit);
-  if (const io::Status status = io::open_existing(file.unit(), name, io::FileAccess::TextRecords);
+  if (const io::Status status = io::open_existing(file.unit(), name);
       status != io::Success) {
     reading.failure = failure_of(status);
     return reading;
@@ -171,7 +171,7 @@ AreaReading read_area(const std::string& name) {
     return reading;
   }
   OpenFile file(*unit);
-  if (const io::Status status = io::open_existing(file.unit(), name, io::FileAccess::TextRecords);
+  if (const io::Status status = io::open_existing(file.unit(), name);
       status != io::Success) {
     reading.failure = failure_of(status);
     return reading;

@@ -6,6 +6,9 @@
 // takes no status: on failure it writes "<program>: <file>: <reason>" to standard error and ends
 // the process with status 2, after removing any temporary file of the unit.
 //
+// A unit's file is read as lines (read_line, LineReader) or as bytes (read_byte), and written as
+// lines or bytes, whichever its caller asks for: the open does not fix it.
+//
 // Text records are lines read through one reusable buffer per unit: LF and CRLF line ends are both
 // accepted, the CR is not part of the line, and a last line without a line end is still a line.
 // Written lines end in LF on POSIX systems and in CR LF on Windows.
@@ -29,14 +32,13 @@ inline constexpr Status BadRecord = -2;
 // Only regular files are read: a directory, a FIFO or a device is refused when it is opened (a
 // FIFO would block the open or the reads for ever, a device could feed bytes without end).
 inline constexpr Status NotRegularFile = 1'000'001;
-// A line of more than MaxLineBytes bytes (with its line end): the file is refused from there on,
-// rather than the buffer grown without limit.
+// A line of more than MaxLineBytes bytes (its line end not counted): the file is refused from
+// there on, rather than the buffer grown without limit.
 inline constexpr Status LineTooLong = 1'000'002;
 inline constexpr std::size_t MaxLineBytes = std::size_t{1} << 20;
 
 inline constexpr std::int32_t MaxUnit = 9998;
 
-enum class FileAccess { TextRecords, ByteStream };
 enum class CloseMode { Keep, Delete };
 
 bool unit_in_use(std::int32_t unit);
@@ -54,16 +56,23 @@ std::string status_text(Status status);
 
 // Opens an existing regular file for reading, without blocking: a directory gives EISDIR, any
 // other kind of file NotRegularFile.
-Status open_existing(std::int32_t unit, std::string_view name, FileAccess access);
+Status open_existing(std::int32_t unit, std::string_view name);
 // Creates a new file, one that must not exist yet, for writing.
-Status open_new(std::int32_t unit, std::string_view name, FileAccess access);
-// Opens `name` for writing through a temporary file beside it, named `name`.<process id>.tmp
-// (or .<process id>.<n>.tmp). Closing with CloseMode::Keep makes sure every byte reached the disk
-// and then puts the temporary in place of `name` in one step; any failure, or CloseMode::Delete,
-// removes the temporary and leaves an older `name` as it was. Temporaries of `name` left by a
-// process that no longer runs (killed before it could remove its own) are removed first; the
-// temporary of a process still writing is locked and never touched.
+Status open_new(std::int32_t unit, std::string_view name);
+// Opens `name` for writing through a temporary file beside it, wenlo-<process id>.tmp (or
+// wenlo-<process id>-<n>.tmp): a short name whatever the length of `name`, so that any name the
+// system accepts can be replaced. Closing with CloseMode::Keep puts the temporary in place as
+// put_in_place does for one unit; any failure, or CloseMode::Delete, removes the temporary and
+// leaves an older `name` as it was. Temporaries of this form in the same directory that a
+// process no longer running left behind (killed before it could remove its own) are removed
+// first, whichever file they were to replace; a temporary is locked until it has been renamed,
+// and a locked one is never touched.
 Status open_replacing(std::int32_t unit, std::string_view name);
+
+// Removes the temporaries of open_replacing in `directory` that the process `process_id` made,
+// for a caller that has seen it end without removing them (killed from outside) and knows that
+// no other process has its number yet.
+void remove_temporaries_of(std::string_view directory, long process_id);
 
 // Makes sure every byte written to the unit so far has reached the disk, and keeps it open: a
 // close that follows with nothing written in between only puts the file in place. Several files
@@ -72,8 +81,37 @@ Status open_replacing(std::int32_t unit, std::string_view name);
 Status sync(std::int32_t unit);
 
 // Closes the unit, keeping or deleting its file. A written file that is kept has reached the disk
-// when the close succeeds. Closing a free unit does nothing.
+// when the close succeeds. Closing a free unit does nothing. A sync or write that failed fails
+// every later close that keeps the file, so that a file that did not reach the disk whole never
+// replaces an older one.
 Status close(std::int32_t unit, CloseMode mode = CloseMode::Keep);
+
+// What put_in_place could not do.
+struct PlacingFailure {
+  enum class Step {
+    Write,          // a file could not be completed, synced or closed, or its name cannot be
+                    // replaced (a directory, a name the system refuses): nothing was renamed
+    Rename,         // a rename failed: the files before it in the list are in place already
+    SyncDirectory,  // every file is in place, but a directory could not be synced
+  };
+  Step step = Step::Write;
+  std::string name;  // the file, or the directory that could not be synced
+};
+
+// Puts the files of the units' replacing writes in place of their older files together, so
+// that no failure short of a failing rename leaves some replaced and others not: every file is
+// written out, synced and closed, and every name checked, before the first rename; then the
+// temporaries are renamed in the order given; then each directory that received a new name is
+// synced once, so that the renames themselves survive a power cut. A unit of another kind is
+// closed as close() keeps its file, in the first step; a free unit is passed over. Every unit
+// is free afterwards. On failure every temporary not yet renamed is removed.
+Status put_in_place(std::span<const std::int32_t> units, PlacingFailure& failure);
+
+// Gives the file `from` the name `to` in one rename, which replaces a file of that name only when
+// it succeeds, and then syncs the directory that holds `to`. `failure` as for put_in_place: Write
+// when `to` is a directory or a name the system refuses (nothing renamed), Rename, or
+// SyncDirectory (renamed).
+Status rename_replacing(std::string_view from, std::string_view to, PlacingFailure& failure);
 
 // Reads the next line; the view stays valid until the next operation on the unit.
 Status read_line(std::int32_t unit, std::string_view& line);
@@ -147,14 +185,16 @@ Status read_byte(std::int32_t unit, unsigned char& byte);
 Status write_line(std::int32_t unit, std::string_view line);
 Status write_bytes(std::int32_t unit, std::span<const unsigned char> bytes);
 
-void open_existing_or_exit(std::int32_t unit, std::string_view name, FileAccess access);
+void open_existing_or_exit(std::int32_t unit, std::string_view name);
 // For a file that may be absent: false when the directory holds no entry of that name at all;
 // any other failure (a file that is there but cannot be opened, or is not a regular file) ends
 // the process with the report, as open_existing_or_exit does.
-bool open_existing_if_there_or_exit(std::int32_t unit, std::string_view name, FileAccess access);
-void open_new_or_exit(std::int32_t unit, std::string_view name, FileAccess access);
+bool open_existing_if_there_or_exit(std::int32_t unit, std::string_view name);
+void open_new_or_exit(std::int32_t unit, std::string_view name);
 void open_replacing_or_exit(std::int32_t unit, std::string_view name);
 void close_or_exit(std::int32_t unit, CloseMode mode = CloseMode::Keep);
+// The report names the file ("cannot write") or the directory ("cannot sync") that failed.
+void put_in_place_or_exit(std::span<const std::int32_t> units);
 std::string_view read_line_or_exit(std::int32_t unit);
 void write_line_or_exit(std::int32_t unit, std::string_view line);
 

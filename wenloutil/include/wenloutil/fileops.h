@@ -11,38 +11,55 @@
 
 namespace wenloutil {
 
-// Gives the file `oldname` the name `newname` by copying its bytes into a new file of that name
-// and deleting the old one; a file of the new name is replaced. Sets `success` and ErrorLevel 0
-// on success. Failures (ErrorLevel 1; the source file is left as it was in every case):
+// Gives the file `oldname` the name `newname` by copying its bytes into a temporary beside the
+// new name, putting it in place of an older file of that name only once it is complete and on
+// the disk (the directory synced after the rename), and then deleting the old one. Sets `success`
+// and ErrorLevel 0 on success. Every failure sets ErrorLevel 1 and `success` false (the source
+// file is left as it was, and so is an older file of the new name, in every case):
 //   "Error opening <old> for rename."    the source cannot be opened
 //   "Cannot rename <old> to <new>: both name the same file."
+//   "Cannot rename <old> to <new>: it is a directory." (or "it is a link to nothing", "it is not a
+//                                         regular file"): the new name cannot be replaced
+//   "Error creating <new> for rename: <reason>."   the copy cannot be created beside it (a
+//                                         missing directory, a name the system refuses)
 //   "Unit nnnn was already OPEN!"         the registry refused a unit (success is not written;
-//                                         the files opened so far stay open)
-//   "File I/O error while renaming file." a write failed, also the last one, which the I/O layer
-//                                         makes when it closes the new file (both files stay
-//                                         open and registered, the partial new file is kept)
-//   "File Error: <reason>"                a read failed (the new file is deleted)
-// A failure of the other steps (deleting an older file of the new name, creating the new file,
-// closing the old one, deleting it afterwards) ends the run with the I/O layer's report.
+//                                         the source stays open, the copy is removed)
+//   "File I/O error while renaming file." a write of the copy failed, also the last ones, which
+//                                         the I/O layer makes before the copy is put in place
+//                                         (both units stay open and registered; the copy's
+//                                         unit is closed without putting it in place)
+//   "File Error: <reason>"                a read failed (the copy is removed)
+//   "Error replacing <new> by the copy of <old>: <reason>."   the copy could not be put in place
+//   "Error syncing the directory <dir> after copying <old> to <new>: <reason>."   the copy is in
+//                                         place, the old file not deleted
+//   "Error deleting <old> after copying it to <new>: <reason>."   the copy is in place
+// Other than after a refused unit or a failed write, no unit stays open.
 void renamefile(std::string_view oldname, std::string_view newname, bool& success);
 
-// Gives the file `oldname` the name `newname` through the command interpreter, with the command
-// lines "IF EXIST <new> DEL <new> > NUL" and then "REN <old> <new> > NUL"; when the old name has a
-// directory part, REN renames in that directory and DEL names the new name there. `success` is
-// true once both were handed over, whatever they did. It is false, and nothing is run, when a
-// name is empty, holds a blank after its first non-blank character, a control character or any
-// of & | < > ^ % " ( ) * ? , ; = (and / on Windows, where it starts a switch), or when a command
-// line would not fit in 100 characters. It is false as well, nothing is run and ErrorMessage says
-// why, when the rename would lose a file:
+// Gives the file `oldname` the name `newname` in the old file's directory, as the command lines
+// "IF EXIST <new> DEL <new> > NUL" and "REN <old> <new> > NUL" would, but in one rename that
+// replaces a file of the new name only when it succeeds, and then syncs the directory; the two
+// commands could delete that file and then fail to rename. `success` is true only when the file
+// was renamed and the directory synced. It is false, and nothing is done, when a name is empty,
+// holds a blank after its first non-blank character, a control character or any of
+// & | < > ^ % " ( ) * ? , ; = (and / on Windows, where it starts a switch), or when one of the
+// command lines would not fit in 100 characters. It is false as well, nothing is done and
+// ErrorMessage says why, when the rename would lose a file:
 //   "Cannot rename <old> to <new>: the new name has a directory part."   (\ and / elsewhere,
 //                                                                          \ and : on Windows)
 //   "Cannot rename <old> to <new>: <old> does not exist."
 //   "Cannot rename <old> to <new>: both name the same file."
-// ErrorLevel is 0 afterwards in every case.
+//   "Cannot rename <old> to <new>: it is a directory." (or "it is a link to nothing", "it is not
+//                                                        a regular file")
+// ErrorLevel is 0 afterwards in these cases. When the rename itself fails, or the directory
+// cannot be synced after it, ErrorLevel is 1 and `success` false:
+//   "Error renaming <old> to <new>: <reason>."   nothing renamed, the older file kept
+//   "Error syncing the directory <dir> after renaming <old> to <new>: <reason>."   renamed
 void rename_system(std::string_view oldname, std::string_view newname, bool& success);
 
-// Deletes the file when it exists; a name that does not exist is no error. ErrorLevel 1 with
-// "Error deleting <name>" when it cannot be deleted or no unit from 999 down to 100 is free.
+// Deletes the file when it exists; a name that has no entry at all is no error. ErrorLevel 1 with
+// "Error deleting <name>" when it cannot be deleted (also a directory, a FIFO or a link to
+// nothing, which are left as they are) or no unit from 999 down to 100 is free.
 void deletefile(std::string_view filename);
 
 // Whether the user asked to stop: true, with ErrorLevel -99, while a file CANCEL.INT can be
