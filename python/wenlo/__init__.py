@@ -19,7 +19,9 @@ process-wide state (the open-file table, the read path, the calendar's error sta
 from one thread, or guard every call with one lock.
 """
 
+import errno
 import os
+import stat
 from collections import namedtuple
 
 import numpy as np
@@ -129,7 +131,9 @@ def read_daily(path, on_bad_line="error", *, as_frame=True):
 
     A line that does not read raises FormatError (on_bad_line="error"), or ends the series
     there, as it ends the run's reading (on_bad_line="stop"; attrs["stopped_at_line"] is its
-    line number, else None).
+    line number, else None). A line longer than 1 MiB (1048576 bytes) raises OSError naming the
+    file and the line, as it ends the run with a report; so does a file that cannot be opened or
+    read (FileNotFoundError, IsADirectoryError, ...).
 
     With as_frame=False: a DailyArrays (dates, values) of numpy arrays instead, without pandas.
 
@@ -188,9 +192,12 @@ def read_basin(directory, on_bad_line="error", *, as_frame=True):
     """The sub-basins of a basin directory: the area of every parameter file Param01.SUP to
     Param22.SUP that is there (a pandas.Series of float32 by sub-basin number) and the daily
     series of every OUTPUT01.SUP to OUTPUT22.SUP that is there (a dict by number, each as
-    read_daily reads it). Returns a Basin (areas, daily). Not for use from several threads at
-    once."""
+    read_daily reads it). Returns a Basin (areas, daily). A directory that is not there raises
+    FileNotFoundError, a name that is no directory NotADirectoryError, as lump -C refuses them.
+    Not for use from several threads at once."""
     directory = os.fspath(directory)
+    if not stat.S_ISDIR(os.stat(directory).st_mode):
+        raise NotADirectoryError(errno.ENOTDIR, os.strerror(errno.ENOTDIR), directory)
     areas = {}
     daily = {}
     for number in SUBBASINS:
