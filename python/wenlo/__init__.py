@@ -21,12 +21,46 @@ from one thread, or guard every call with one lock.
 
 import errno
 import os
+import platform
 import stat
+import sys
 from collections import namedtuple
 
-import numpy as np
 
-from . import _wenlo
+def _not_importable(error):
+    """Why this interpreter cannot import the package and what to do: often it is not the one the
+    compiled part was built for (a pyenv, conda or venv python3 first on PATH)."""
+    try:
+        from ._built_for import INTERPRETER, VERSION
+    except ImportError:
+        return str(error)
+    here = f"{sys.executable} (Python {platform.python_version()})"
+    if os.path.realpath(sys.executable) != os.path.realpath(INTERPRETER):
+        return (f"wenlo was built for {INTERPRETER} (Python {VERSION}); this is {here}, which "
+                f"cannot import it: {error}. Run it with {INTERPRETER}, or build the package for "
+                f"this interpreter (it needs its headers, pybind11 and numpy, and pandas for data "
+                f"frames): in the source tree, cmake -B build/python "
+                f"-DPython3_EXECUTABLE={sys.executable} && cmake --build build/python --target "
+                f"wenlo_python, then PYTHONPATH=build/python/python")
+    message = f"wenlo cannot be imported by {here}, which it was built for: {error}"
+    if getattr(error, "name", None) == "numpy":
+        if sys.base_prefix != "/usr":
+            message += " (install numpy for this interpreter)"
+        elif sys.prefix != sys.base_prefix:
+            message += (" (Debian: apt-get install python3-numpy; a virtual environment needs "
+                        "numpy of its own, or --system-site-packages)")
+        else:
+            message += " (Debian: apt-get install python3-numpy)"
+    return message
+
+
+try:
+    import numpy as np
+
+    from . import _wenlo
+except ImportError as _error:
+    raise ImportError(_not_importable(_error)) from _error
+
 from ._lump import LumpError, LumpWarning, lump
 from ._wenlo import (
     datesequence,
