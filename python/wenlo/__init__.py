@@ -12,7 +12,9 @@ inside a number read as the model means them.
     lump(directory)       runs lump on a basin and returns the lumped series
 
 and the calendar of wenloutil on day sequence numbers (datesequence, sequencedate, the
-quarter-month routines and the counts of whole periods).
+quarter-month routines and the counts of whole periods): 1 is 1 March of year 0, 730426 is
+1 January 2000. Input outside the calendar counts on as the library's contract says
+(datesequence(31, 2, 2000) is 2 March 2000); strict=True raises ValueError for it instead.
 
 The package is not for use from several threads at once: the readers and the calendar share
 process-wide state (the open-file table, the read path, the calendar's error state). Call them
@@ -62,7 +64,7 @@ except ImportError as _error:
     raise ImportError(_not_importable(_error)) from _error
 
 from ._lump import LumpError, LumpWarning, lump
-from ._wenlo import (
+from ._calendar import (
     datesequence,
     daysinmonth,
     enddayofqtrmon,
