@@ -177,7 +177,12 @@ TEST(OutputsReport, HoldsThePeriodTheSubbasinsAndTheCharts) {
 
 TEST(OutputsReport, EscapesTheBasinLine) {
   TemporaryDirectory dir;
-  const std::string hostile = "<script>alert('x')</script> & \"</title><b>\" \x01 \xff";
+  // Besides markup: a C0 control, a byte that is no UTF-8, U+FFFE and U+FFFF (no XML character;
+  // an XML parser refuses a file that holds them) and a C1 control, each to become U+FFFD, and
+  // characters XML takes, which stay: U+00E9, U+FFFD itself and U+10FFFF.
+  const std::string hostile =
+      "<script>alert('x')</script> & \"</title><b>\" \x01 \xff \xEF\xBF\xBE \xEF\xBF\xBF \xC2\x85 "
+      "\xC3\xA9\xEF\xBF\xBD\xF4\x8F\xBF\xBF";
   write_small_basin(dir, hostile);
   ASSERT_EQ(
       run_program(LUMP_BINARY, {"--report", "report.html", "--plot", "runoff.svg"}, dir.path())
@@ -185,7 +190,8 @@ TEST(OutputsReport, EscapesTheBasinLine) {
       0);
   const std::string escaped =
       "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;&lt;/title&gt;&lt;b&gt;&quot; "
-      "\xEF\xBF\xBD \xEF\xBF\xBD";
+      "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD "
+      "\xC3\xA9\xEF\xBF\xBD\xF4\x8F\xBF\xBF";
   for (const char* name : {"report.html", "runoff.svg"}) {
     const std::string text = dir.read(name);
     EXPECT_EQ(text.find("<script"), std::string::npos) << name;

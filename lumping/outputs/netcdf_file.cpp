@@ -42,6 +42,18 @@ struct Library {
   decltype(&nc_strerror) strerror = nullptr;
 };
 
+// The Debian package that holds a shared library, by Debian's rule for naming such packages after
+// the SONAME: libnetcdf.so.19 is in libnetcdf19 (a name that ends in a digit takes a hyphen), so
+// that a machine without the library is told what to install.
+std::string debian_package(std::string_view soname) {
+  const std::size_t so = soname.find(".so.");
+  if (so == std::string_view::npos || so == 0) return std::string(soname);
+  std::string package(soname.substr(0, so));
+  if (package.back() >= '0' && package.back() <= '9') package += '-';
+  package += soname.substr(so + 4);
+  return package;
+}
+
 // The library's routines, or null with the reason when it cannot be loaded.
 const Library* load_library(std::string& reason) {
   static Library library;
@@ -51,7 +63,8 @@ const Library* load_library(std::string& reason) {
     if (handle == nullptr) {
       const char* error = dlerror();
       failure = "the NetCDF library cannot be loaded: " +
-                std::string(error != nullptr ? error : LUMP_NETCDF_LIBRARY);
+                std::string(error != nullptr ? error : LUMP_NETCDF_LIBRARY) +
+                " (Debian: apt-get install " + debian_package(LUMP_NETCDF_LIBRARY) + ")";
       return false;
     }
     bool all = true;

@@ -50,6 +50,18 @@ std::size_t utf8_sequence_length(std::string_view text) {
   return length;
 }
 
+// Whether the code point of a valid UTF-8 sequence may stand in the outputs' text: of the C0
+// controls XML 1.0 allows only tab, line feed and carriage return, and the text stays on one line,
+// so only the tab is kept; XML allows neither U+FFFE nor U+FFFF; DEL and the C1 controls are
+// control characters all the same, which HTML does not want either.
+bool allowed_in_text(std::string_view sequence) {
+  const auto byte = [&sequence](std::size_t i) { return static_cast<unsigned char>(sequence[i]); };
+  if (sequence.size() == 1) return (byte(0) >= 0x20 || byte(0) == '\t') && byte(0) != 0x7F;
+  if (sequence.size() == 2) return !(byte(0) == 0xC2 && byte(1) <= 0x9F);  // U+0080 to U+009F
+  if (sequence.size() == 3) return !(byte(0) == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE);
+  return true;
+}
+
 }  // namespace
 
 std::string clean_text(std::string_view text) {
@@ -60,10 +72,14 @@ std::string clean_text(std::string_view text) {
   out.reserve(text.size());
   while (!text.empty()) {
     const std::size_t length = utf8_sequence_length(text);
-    const auto c = static_cast<unsigned char>(text[0]);
-    if (length == 0 || (length == 1 && ((c < 0x20 && c != '\t') || c == 0x7F))) {
+    if (length == 0) {  // one replacement a byte, as a decoder gives
       out += Replacement;
       text.remove_prefix(1);
+      continue;
+    }
+    if (!allowed_in_text(text.substr(0, length))) {
+      out += Replacement;
+      text.remove_prefix(length);
       continue;
     }
     out.append(text.substr(0, length));

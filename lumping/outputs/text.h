@@ -21,9 +21,9 @@ void append_float(std::string& out, float value);
 // A number for the eye: at most `digits` significant digits, no exponent for ordinary sizes.
 std::string readable_number(double value, int digits = 6);
 
-// Text from the files as valid UTF-8 without control characters (which XML does not allow): each
-// byte that is no part of a valid UTF-8 sequence, and each control character but the tab, becomes
-// U+FFFD; trailing blanks are cut.
+// Text from the files as valid UTF-8 that XML 1.0 takes, without control characters: each byte
+// that is no part of a valid UTF-8 sequence, each control character but the tab (C0, DEL, C1) and
+// U+FFFE and U+FFFF (no XML character) become U+FFFD; trailing blanks are cut.
 std::string clean_text(std::string_view text);
 // The same for an HTML or XML document, with & < > " ' as character references.
 std::string markup_text(std::string_view text);

@@ -5,6 +5,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -54,12 +55,17 @@ class OpenFile {
 
 // A failure to open or read a file as Python's own: OSError with the system's error number (so
 // FileNotFoundError, IsADirectoryError, ...) and the file's name, or with the I/O layer's text
-// for the refusals of its own (not a regular file, a line beyond its length limit).
-[[noreturn]] void raise_os_error(io::Status status, const py::object& path) {
+// for the refusals of its own (not a regular file, a line beyond its length limit, which names
+// the line where it is known, as lump's report does).
+[[noreturn]] void raise_os_error(io::Status status, const py::object& path,
+                                 std::int64_t line_number = 0) {
   const py::object os_error = py::module_::import("builtins").attr("OSError");
   py::object error;
   if (status < io::NotRegularFile) {
     error = os_error(status, io::status_text(status), path);
+  } else if (status == io::LineTooLong && line_number > 0) {
+    error = os_error(
+        py::str("{}: line {} is longer than {} bytes").format(path, line_number, io::MaxLineBytes));
   } else {
     error = os_error(py::str("{}: {}").format(path, io::status_text(status)));
   }
@@ -107,15 +113,20 @@ py::dict read_daily_file(const std::string& name, const py::object& path) {
   for (std::int32_t line_number = 1; line_number <= HeaderLines; ++line_number) {
     const io::Status status = io::read_line(file.unit(), line);
     if (status == io::EndOfFile) break;
-    if (status != io::Success) raise_os_error(status, path);
+    if (status != io::Success) raise_os_error(status, path, line_number);
     header.append(py::bytes(line.data(), line.size()));
   }
   result["header"] = header;
   result["bad_line"] = py::none();
 
+  // The arrays' first size: the records that a file of this size holds at most, but no more than
+  // a few centuries of days, so that a file far larger than its lines (a sparse one) costs no
+  // memory before they are read; beyond that the arrays grow as the records come.
+  constexpr std::uintmax_t ReservedRecords = std::uintmax_t{1} << 18;
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(name, error);
-  const std::size_t expected = error ? 0 : static_cast<std::size_t>(bytes / (Layout.length() + 1));
+  const auto expected = static_cast<std::size_t>(
+      error ? 0 : std::min(ReservedRecords, bytes / (Layout.length() + 1)));
   std::vector<std::int64_t> days;
   std::vector<float> values;
   days.reserve(expected);
@@ -141,7 +152,7 @@ py::dict read_daily_file(const std::string& name, const py::object& path) {
                                              lumping::diagnostics::unreadable_field(line));
         break;
       }
-      if (status != io::Success) raise_os_error(status, path);
+      if (status != io::Success) raise_os_error(status, path, line_number);
       if (daily.date.year <= wenloutil::BaseYear) {
         ++undated;
         continue;

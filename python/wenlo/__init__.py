@@ -12,21 +12,59 @@ inside a number read as the model means them.
     lump(directory)       runs lump on a basin and returns the lumped series
 
 and the calendar of wenloutil on day sequence numbers (datesequence, sequencedate, the
-quarter-month routines and the counts of whole periods).
+quarter-month routines and the counts of whole periods): 1 is 1 March of year 0, 730426 is
+1 January 2000. Input outside the calendar counts on as the library's contract says
+(datesequence(31, 2, 2000) is 2 March 2000); strict=True raises ValueError for it instead.
 
 The package is not for use from several threads at once: the readers and the calendar share
 process-wide state (the open-file table, the read path, the calendar's error state). Call them
 from one thread, or guard every call with one lock.
 """
 
+import errno
 import os
+import platform
+import stat
+import sys
 from collections import namedtuple
 
-import numpy as np
 
-from . import _wenlo
+def _not_importable(error):
+    """Why this interpreter cannot import the package and what to do: often it is not the one the
+    compiled part was built for (a pyenv, conda or venv python3 first on PATH)."""
+    try:
+        from ._built_for import INTERPRETER, VERSION
+    except ImportError:
+        return str(error)
+    here = f"{sys.executable} (Python {platform.python_version()})"
+    if os.path.realpath(sys.executable) != os.path.realpath(INTERPRETER):
+        return (f"wenlo was built for {INTERPRETER} (Python {VERSION}); this is {here}, which "
+                f"cannot import it: {error}. Run it with {INTERPRETER}, or build the package for "
+                f"this interpreter (it needs its headers, pybind11 and numpy, and pandas for data "
+                f"frames): in the source tree, cmake -B build/python "
+                f"-DPython3_EXECUTABLE={sys.executable} && cmake --build build/python --target "
+                f"wenlo_python, then PYTHONPATH=build/python/python")
+    message = f"wenlo cannot be imported by {here}, which it was built for: {error}"
+    if getattr(error, "name", None) == "numpy":
+        if sys.base_prefix != "/usr":
+            message += " (install numpy for this interpreter)"
+        elif sys.prefix != sys.base_prefix:
+            message += (" (Debian: apt-get install python3-numpy; a virtual environment needs "
+                        "numpy of its own, or --system-site-packages)")
+        else:
+            message += " (Debian: apt-get install python3-numpy)"
+    return message
+
+
+try:
+    import numpy as np
+
+    from . import _wenlo
+except ImportError as _error:
+    raise ImportError(_not_importable(_error)) from _error
+
 from ._lump import LumpError, LumpWarning, lump
-from ._wenlo import (
+from ._calendar import (
     datesequence,
     daysinmonth,
     enddayofqtrmon,
@@ -129,7 +167,9 @@ def read_daily(path, on_bad_line="error", *, as_frame=True):
 
     A line that does not read raises FormatError (on_bad_line="error"), or ends the series
     there, as it ends the run's reading (on_bad_line="stop"; attrs["stopped_at_line"] is its
-    line number, else None).
+    line number, else None). A line longer than 1 MiB (1048576 bytes) raises OSError naming the
+    file and the line, as it ends the run with a report; so does a file that cannot be opened or
+    read (FileNotFoundError, IsADirectoryError, ...).
 
     With as_frame=False: a DailyArrays (dates, values) of numpy arrays instead, without pandas.
 
@@ -188,9 +228,12 @@ def read_basin(directory, on_bad_line="error", *, as_frame=True):
     """The sub-basins of a basin directory: the area of every parameter file Param01.SUP to
     Param22.SUP that is there (a pandas.Series of float32 by sub-basin number) and the daily
     series of every OUTPUT01.SUP to OUTPUT22.SUP that is there (a dict by number, each as
-    read_daily reads it). Returns a Basin (areas, daily). Not for use from several threads at
-    once."""
+    read_daily reads it). Returns a Basin (areas, daily). A directory that is not there raises
+    FileNotFoundError, a name that is no directory NotADirectoryError, as lump -C refuses them.
+    Not for use from several threads at once."""
     directory = os.fspath(directory)
+    if not stat.S_ISDIR(os.stat(directory).st_mode):
+        raise NotADirectoryError(errno.ENOTDIR, os.strerror(errno.ENOTDIR), directory)
     areas = {}
     daily = {}
     for number in SUBBASINS:

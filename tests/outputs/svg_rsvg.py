@@ -18,7 +18,8 @@ from lxml import etree  # noqa: E402
 
 rsvg = need_program("rsvg-convert", "librsvg2-bin")
 shutil.rmtree(work, ignore_errors=True)
-hostile = "<svg onload=\"alert(1)\"> & ]]> \x1b[31m \xe9"
+# U+FFFE and U+FFFF are no XML characters: a file that held them would not parse.
+hostile = "<svg onload=\"alert(1)\"> & ]]> \x1b[31m \ufffe\uffff \xe9"
 make_basin(work, 5000, 2, seed=3, basin_line=hostile)
 # The basin line's last byte as Latin-1, which is no UTF-8.
 daily = os.path.join(work, "OUTPUT01.SUP")
@@ -36,6 +37,7 @@ check(all(not name.startswith("on") for element in root.iter() for name in eleme
       "an event attribute")
 title = root.find("{http://www.w3.org/2000/svg}title").text
 check("<svg onload=\"alert(1)\"> & ]]>" in title, f"title {title!r}")
+check(title.endswith(" \ufffd[31m \ufffd\ufffd \ufffd"), f"title {title!r}")
 area = root.find(".//{http://www.w3.org/2000/svg}rect[@class='plot-area']")
 left, top = float(area.get("x")), float(area.get("y"))
 width, height = float(area.get("width")), float(area.get("height"))

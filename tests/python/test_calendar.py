@@ -2,9 +2,12 @@
 days of the year and month lengths over a table and a sweep, quarter-months by their rule, the
 counts of whole periods against a day-by-day walk, and the failures as ValueError with the
 library's message and no state carried from call to call, also between threads that take one
-lock for every call."""
+lock for every call. Input outside the calendar as the contract takes it, and refused with
+strict=True; days beyond 32 bits refused rather than wrapped."""
 import datetime
+import inspect
 import random
+import re
 import threading
 
 import pytest
@@ -12,6 +15,11 @@ import pytest
 import wenlo
 
 from conftest import days, record_line, write_daily
+
+CALENDAR = ["datesequence", "sequencedate", "juliandaytoseqnum", "seqnumtojulianday",
+            "daysinmonth", "islastdayofmonth", "enddayofqtrmon", "qtrmonnumber",
+            "isfirstdayofqtrmon", "islastdayofqtrmon", "firstdayofqtrmon", "lastdayofqtrmon",
+            "getnumyears", "getnummonths", "getnumqtrmons", "getnumweeks"]
 
 # 1 March of year 0 is day 1; datetime counts 1 January of year 1 as its day 1.
 OFFSET = wenlo.datesequence(1, 1, 2000) - datetime.date(2000, 1, 1).toordinal()
@@ -214,3 +222,99 @@ def test_threads_that_take_one_lock_for_every_call_get_what_one_thread_gets(tmp_
     for mine in seen.values():
         for index, got in mine:
             assert got == alone[index], index
+
+
+def test_every_function_takes_strict_as_a_keyword_only():
+    for name in CALENDAR:
+        parameter = inspect.signature(getattr(wenlo, name)).parameters["strict"]
+        assert parameter.kind is inspect.Parameter.KEYWORD_ONLY and parameter.default is False
+
+
+START_AFTER_END = (730426, 730400)
+FIRST_DAY_OF_YEAR_0 = "before the calendar's first day, 1 January of year 1 (307)"
+
+# Input outside the calendar: what the library's contract gives for it, and the ValueError that
+# strict=True raises instead.
+OUTSIDE_THE_CALENDAR = [
+    ("datesequence", (31, 2, 2000), 730487, "day 31 is no day of month 2 of 2000 (29 days)"),
+    ("datesequence", (0, 3, 2000), 730485, "day 0 is no day of month 3 of 2000 (31 days)"),
+    ("datesequence", (1, 13, 1999), 730426, "month 13 is no month of the year (1 to 12)"),
+    ("sequencedate", (0,), (0, 3, 0), "seqnum 0 is no day, " + FIRST_DAY_OF_YEAR_0),
+    ("sequencedate", (306,), (31, 12, 0),
+     "seqnum 306 is a day of year 0 (day 31, month 12), " + FIRST_DAY_OF_YEAR_0),
+    ("juliandaytoseqnum", (1999, 0), 730060, "julianday 0 is no day of 1999 (365 days)"),
+    ("juliandaytoseqnum", (2000, 367), 730792, "julianday 367 is no day of 2000 (366 days)"),
+    ("daysinmonth", (13, 1999), 31, "month 13 is no month of the year (1 to 12)"),
+    ("islastdayofmonth", (32, 1, 2000), False, "day 32 is no day of month 1 of 2000 (31 days)"),
+    ("enddayofqtrmon", (31, 5), 0, "quarter-month 5 is none of 0 to 4"),
+    ("enddayofqtrmon", (27, 0), 0,
+     "a month of 27 days has no quarter-months (months have 28 to 31 days)"),
+    ("qtrmonnumber", (0, 5, 2000), 1, "day 0 is no day of month 5 of 2000 (31 days)"),
+    ("isfirstdayofqtrmon", (1, 5, 0), True, "Year .LE. BaseYear"),
+    ("isfirstdayofqtrmon", (32, 1, 2000), False, "day 32 is no day of month 1 of 2000 (31 days)"),
+    ("islastdayofqtrmon", (0, 1, 2000), False, "day 0 is no day of month 1 of 2000 (31 days)"),
+    ("firstdayofqtrmon", (31, 4, 2001), 24, "day 31 is no day of month 4 of 2001 (30 days)"),
+    ("lastdayofqtrmon", (0, 4, 2001), 8, "day 0 is no day of month 4 of 2001 (30 days)"),
+    ("getnumyears", START_AFTER_END, -1, "the end, 730400, lies before the start, 730426"),
+    ("getnumyears", (100, 1000), 1,
+     "start 100 is a day of year 0 (day 8, month 6), " + FIRST_DAY_OF_YEAR_0),
+    ("getnummonths", START_AFTER_END, -1, "the end, 730400, lies before the start, 730426"),
+    ("getnumqtrmons", START_AFTER_END, -4, "the end, 730400, lies before the start, 730426"),
+    ("getnumweeks", START_AFTER_END, 0, "the end, 730400, lies before the start, 730426"),
+    ("getnumweeks", (-5, 10), 2, "SequenceNumber <0 not allowed."),
+]
+
+
+@pytest.mark.parametrize("name, arguments, contract, refusal", OUTSIDE_THE_CALENDAR)
+def test_strict_refuses_what_the_contract_takes_as_counting_on(name, arguments, contract,
+                                                              refusal):
+    function = getattr(wenlo, name)
+    assert function(*arguments) == contract
+    assert function(*arguments, strict=False) == contract
+    with pytest.raises(ValueError) as raised:
+        function(*arguments, strict=True)
+    assert str(raised.value) == refusal
+
+
+def test_strict_takes_every_day_of_the_calendar_as_it_is():
+    first, last = datetime.date(1, 1, 1).toordinal(), datetime.date(9999, 12, 31).toordinal()
+    for ordinal in range(first, last, 97):
+        date = datetime.date.fromordinal(ordinal)
+        day, month, year = date.day, date.month, date.year
+        number = seqnum(date)
+        julian = date.timetuple().tm_yday
+        assert wenlo.datesequence(day, month, year, strict=True) == number
+        assert wenlo.sequencedate(number, strict=True) == (day, month, year)
+        assert wenlo.juliandaytoseqnum(year, julian, strict=True) == number
+        assert wenlo.seqnumtojulianday(number, strict=True) == (julian, year)
+        assert wenlo.daysinmonth(month, year, strict=True) == wenlo.daysinmonth(month, year)
+        for routine in ("islastdayofmonth", "qtrmonnumber", "isfirstdayofqtrmon",
+                        "islastdayofqtrmon", "firstdayofqtrmon", "lastdayofqtrmon"):
+            function = getattr(wenlo, routine)
+            assert function(day, month, year, strict=True) == function(day, month, year)
+        for count in ("getnumyears", "getnummonths", "getnumqtrmons", "getnumweeks"):
+            function = getattr(wenlo, count)
+            assert function(number, number + 400, strict=True) == function(number, number + 400)
+    for length in range(28, 32):
+        assert [wenlo.enddayofqtrmon(length, k, strict=True) for k in range(5)] == [
+            wenlo.enddayofqtrmon(length, k) for k in range(5)]
+
+
+LAST_DAY = re.escape("lies beyond the calendar's last day, 8 September 5879610 (2147483647)")
+
+
+@pytest.mark.parametrize("strict", [False, True])
+def test_a_day_beyond_32_bits_raises_rather_than_wrap(strict):
+    assert wenlo.datesequence(8, 9, 5879610, strict=strict) == 2 ** 31 - 1
+    assert wenlo.juliandaytoseqnum(5879610, 251, strict=strict) == 2 ** 31 - 1
+    assert wenlo.sequencedate(2 ** 31 - 1, strict=strict) == (8, 9, 5879610)
+    beyond = [lambda: wenlo.datesequence(9, 9, 5879610, strict=strict),
+              lambda: wenlo.datesequence(1, 1, 2 ** 31 - 1, strict=strict),
+              lambda: wenlo.juliandaytoseqnum(5879610, 252, strict=strict)]
+    if not strict:  # a day or a month that counts on that far
+        beyond += [lambda: wenlo.datesequence(1, 2 ** 31 - 1, 1),
+                   lambda: wenlo.datesequence(2 ** 31 - 1, 1, 2000),
+                   lambda: wenlo.juliandaytoseqnum(2000, 2 ** 31 - 1)]
+    for call in beyond:
+        with pytest.raises(ValueError, match=LAST_DAY):
+            call()

@@ -140,3 +140,35 @@ def test_the_outputs_are_written_beside_the_lumped_file(tmp_path):
 def test_the_program_of_this_build_is_the_default():
     assert os.path.samefile(_lump.find_program(), lump_program())
     assert _lump.find_program("/somewhere/lump") == "/somewhere/lump"
+
+
+def test_without_the_netcdf_library_the_report_names_its_debian_package(tmp_path, monkeypatch):
+    """lump loads the NetCDF library only when a run asks for NetCDF; where it cannot be loaded,
+    the report says which Debian package holds it. The library is made unloadable without
+    uninstalling it: an empty file of its name in a directory on LD_LIBRARY_PATH, which the
+    dynamic loader searches before the system's directories (ld.so(8))."""
+    import ctypes.util
+
+    basin = make_basin(tmp_path / "basin", {1: "  1"})
+    soname = ctypes.util.find_library("netcdf")
+    if soname is None or run_by_hand(basin, "--netcdf", "probe.nc").returncode != 0:
+        if os.environ.get("CI") == "true":
+            pytest.fail("lump --netcdf does not run here (CI=true)")
+        pytest.skip("this lump has no NetCDF support, or the NetCDF library is not installed")
+    owner = subprocess.run(["dpkg-query", "-S", f"*/{soname}"], capture_output=True, text=True,
+                           timeout=60, check=False) if shutil.which("dpkg-query") else None
+    if owner is None or owner.returncode != 0:
+        pytest.skip(f"no Debian package holds {soname} here")
+    package = owner.stdout.split(":")[0]
+    unloadable = tmp_path / "lib"
+    unloadable.mkdir()
+    (unloadable / soname).write_bytes(b"")
+    monkeypatch.setenv("LD_LIBRARY_PATH", str(unloadable))
+    with pytest.raises(wenlo.LumpError) as raised:
+        wenlo.lump(basin, netcdf="series.nc")
+    error = raised.value
+    assert error.status == 2
+    assert error.stop.startswith("lump: series.nc: cannot write: the NetCDF library cannot be "
+                                 f"loaded: {unloadable / soname}: "), error.stop
+    assert error.stop.endswith(f" (Debian: apt-get install {package})"), error.stop
+    assert not (basin / "series.nc").exists()

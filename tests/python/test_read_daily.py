@@ -239,6 +239,32 @@ def test_files_that_cannot_be_read_raise_os_error(tmp_path):
         wenlo.read_area(tmp_path / "Param01.SUP")
 
 
+def test_a_line_beyond_1_mib_raises_os_error_naming_it_in_a_file_of_any_size(tmp_path):
+    """A line beyond the limit raises what the run reports, even in a file whose size promises
+    billions of records: a sparse one of 1 TiB, read with at most 2 GiB of address space."""
+    record = record_line(datetime.date(1990, 1, 1), [1] * 6)
+    long_line = write_daily(tmp_path / "OUTPUT01.SUP", [record, "x" * (1 << 20), record])
+    sparse = write_daily(tmp_path / "OUTPUT02.SUP", [record])
+    os.truncate(sparse, 1 << 40)
+    script = f"""
+import resource, sys
+resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+import wenlo
+for path in sys.argv[1:]:
+    try:
+        wenlo.read_daily(path, as_frame=False)
+    except OSError as error:
+        print(type(error).__name__, error)
+"""
+    environment = dict(os.environ, OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1")
+    completed = subprocess.run([sys.executable, "-c", script, str(long_line), str(sparse)],
+                               capture_output=True, text=True, timeout=60, check=False,
+                               env=environment)
+    assert completed.returncode == 0, completed.stderr
+    assert completed.stdout == (f"OSError {long_line}: line 5 is longer than 1048576 bytes\n"
+                                f"OSError {sparse}: line 5 is longer than 1048576 bytes\n")
+
+
 def test_path_like_and_bytes_names_read(tmp_path):
     path = write_daily(tmp_path / "OUTPUT01.SUP", [" 1 11990" + " 0.1000E+01" * 6])
     for name in (pathlib.Path(path), str(path), os.fsencode(path)):
@@ -288,6 +314,18 @@ def test_read_basin_reads_every_sub_basin_there(tmp_path):
     assert basin.areas.tolist() == [1.5, 2.25, 4.0]
     assert sorted(basin.daily) == [1, 3]
     assert basin.daily[3]["SNOW"].tolist() == [3.0]
+
+
+def test_read_basin_refuses_a_directory_that_is_not_there(tmp_path):
+    with pytest.raises(FileNotFoundError) as raised:
+        wenlo.read_basin(tmp_path / "missing")
+    assert raised.value.filename == str(tmp_path / "missing")
+    write_area(tmp_path / "Param01.SUP", "  1")
+    with pytest.raises(NotADirectoryError):
+        wenlo.read_basin(tmp_path / "Param01.SUP")
+    # A directory without any of the files is an empty basin.
+    (tmp_path / "empty").mkdir()
+    assert wenlo.read_basin(tmp_path / "empty").daily == {}
 
 
 def test_the_arrays_need_no_pandas():

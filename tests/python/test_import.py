@@ -1,0 +1,49 @@
+"""Importing the package from an interpreter that cannot: the error names the interpreter the
+package was built for and how to build it for this one, or the module this interpreter lacks."""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+
+import wenlo
+
+
+def import_in_a_fresh_interpreter(package_parent, prelude=""):
+    script = f"{prelude}\nimport wenlo\n"
+    environment = dict(os.environ, PYTHONPATH=str(package_parent))
+    return subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          timeout=60, check=False, env=environment)
+
+
+def test_an_interpreter_it_was_not_built_for_is_told_which_one_and_how_to_build(tmp_path):
+    # The package as another interpreter's build leaves it: a compiled part this one does not
+    # load (another ABI's name) and the record of that interpreter.
+    package = pathlib.Path(shutil.copytree(os.path.dirname(wenlo.__file__), tmp_path / "wenlo"))
+    for compiled in package.glob("_wenlo*"):
+        compiled.rename(package / "_wenlo.cpython-399-x86_64-linux-gnu.so")
+    (package / "_built_for.py").write_text(
+        'INTERPRETER = "/opt/python3.99/bin/python3"\nVERSION = "3.99.0"\n')
+    completed = import_in_a_fresh_interpreter(tmp_path)
+    assert completed.returncode == 1
+    last = completed.stderr.strip().splitlines()[-1]
+    assert last.startswith("ImportError: wenlo was built for /opt/python3.99/bin/python3 "
+                           f"(Python 3.99.0); this is {sys.executable} "), last
+    assert "Run it with /opt/python3.99/bin/python3, or build" in last
+    assert f"cmake -B build/python -DPython3_EXECUTABLE={sys.executable} && " in last
+    assert "_wenlo" in last
+
+
+def test_the_interpreter_it_was_built_for_is_told_the_module_it_lacks():
+    parent = pathlib.Path(wenlo.__file__).parent.parent
+    completed = import_in_a_fresh_interpreter(parent, 'import sys\nsys.modules["numpy"] = None')
+    assert completed.returncode == 1
+    last = completed.stderr.strip().splitlines()[-1]
+    assert last.startswith(f"ImportError: wenlo cannot be imported by {sys.executable} "), last
+    assert last.endswith("(Debian: apt-get install python3-numpy)"), last
+
+
+def test_the_build_records_this_interpreter():
+    from wenlo import _built_for
+
+    assert os.path.realpath(_built_for.INTERPRETER) == os.path.realpath(sys.executable)
