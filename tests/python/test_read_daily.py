@@ -243,7 +243,7 @@ def test_a_line_beyond_1_mib_raises_os_error_naming_it_in_a_file_of_any_size(tmp
     """A line beyond the limit raises what the run reports, even in a file whose size promises
     billions of records: a sparse one of 1 TiB, read with at most 2 GiB of address space."""
     record = record_line(datetime.date(1990, 1, 1), [1] * 6)
-    long_line = write_daily(tmp_path / "OUTPUT01.SUP", [record, "x" * (1 << 20), record])
+    long_line = write_daily(tmp_path / "OUTPUT01.SUP", [record, "x" * ((1 << 20) + 1), record])
     sparse = write_daily(tmp_path / "OUTPUT02.SUP", [record])
     os.truncate(sparse, 1 << 40)
     script = f"""
