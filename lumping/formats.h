@@ -20,6 +20,10 @@ namespace io = wenlo::io;
 
 inline constexpr std::string_view BasinCode = "SUP";
 
+// The model's missing marker, -0.9999E+04 in the lumped file: what --gaps missing writes for a day
+// that not every lumped sub-basin has (and --gaps area for a day that none has).
+inline constexpr float MissingValue = -9999.0f;
+
 // A file name of the form prefix + nn + "." + BasinCode, nn the sub-basin number in two digits.
 struct FileName {
   std::array<char, 16> text{};

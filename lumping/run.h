@@ -12,9 +12,7 @@ namespace lumping {
 
 inline constexpr std::int32_t MaxSubbasins = 22;
 inline constexpr float MissingArea = -9999.0f;
-// What --gaps missing writes for a day that not every lumped sub-basin has: the model's own
-// missing marker, -0.9999E+04 in the lumped file.
-inline constexpr float MissingValue = -9999.0f;
+
 
 // The stop texts, each written alone as one line on standard error.
 inline constexpr std::string_view StopCouldNotReadArea = "Could not read area !";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "formats.h"
 #include "record/layout.h"
 #include "subbasin_row.h"
 
@@ -35,6 +36,14 @@ struct LumpedSeries {
   double total_area = 0.0;
   double seconds = 0.0;  // the time the run took to read and lump the basin
   std::string command;   // the command line that asked for the outputs, for their history
+
+  // Whether the day of index `day` (0 = the first) was written as missing: with --gaps missing a
+  // day that not every sub-basin has, with --gaps area one that none has. Its six values are
+  // then MissingValue, which the outputs show as missing rather than as a number.
+  bool missing(std::size_t day) const {
+    return gaps != Gaps::Keep && day < coverage.size() && coverage[day] < 1.0f &&
+           days[day][0] == MissingValue;
+  }
 };
 
 }  // namespace lumping::outputs
