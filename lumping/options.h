@@ -29,15 +29,19 @@ struct OutputFormat {
   bool (*built)();
   std::string_view library;  // what a build needs to write it ("NetCDF"); empty: every build
   outputs::MakeBytes make;   // the file's bytes
+  std::string_view format;   // what it writes, as a message names it ("SVG")
+  // The extensions of its names ("|"-separated, lower case): a name that ends in another known
+  // format's extension is refused, as a hint that the wrong option was taken.
+  std::string_view extensions;
 };
 
 inline constexpr OutputFormat OutputFormats[] = {
-    {"--csv", "the lumped series as CSV", nullptr, "", outputs::csv_bytes},
+    {"--csv", "the lumped series as CSV", nullptr, "", outputs::csv_bytes, "CSV", ".csv"},
     {"--netcdf", "the lumped series as CF-1.8 NetCDF", outputs::netcdf_built, "NetCDF",
-     outputs::netcdf_file_bytes},
+     outputs::netcdf_file_bytes, "NetCDF", ".nc|.nc4|.cdf|.netcdf"},
     {"--report", "a self-contained HTML report with the hydrograph", nullptr, "",
-     outputs::report_bytes},
-    {"--plot", "the hydrograph alone, as SVG", nullptr, "", outputs::plot_bytes},
+     outputs::report_bytes, "HTML", ".html|.htm"},
+    {"--plot", "the hydrograph alone, as SVG", nullptr, "", outputs::plot_bytes, "SVG", ".svg"},
 };
 inline constexpr std::size_t OutputFormatCount = std::size(OutputFormats);
 
@@ -52,9 +56,10 @@ inline constexpr std::int32_t LargestMaxDays = 3652425;
 
 // What a run is asked for, the same for every basin of a command line.
 struct RunOptions {
-  bool quiet = false;   // no warnings (stops and reports still appear)
-  bool strict = false;  // every finding is a stop
-  bool check = false;   // read the basin as a run would, write nothing, print what was found
+  bool quiet = false;        // no warnings (stops and reports still appear)
+  bool strict = false;       // every finding is a stop
+  bool check = false;        // read the basin as a run would, write nothing, print what was found
+  bool no_progress = false;  // no progress line on standard output
   // The options of a run that take a value, as given; empty when not given.
   std::string gaps;      // keep, area or missing
   std::string name;      // the basin's name in the outputs; empty: its directory's
@@ -84,6 +89,8 @@ inline constexpr RunFlag RunFlags[] = {
      "read the basin as a run would, print what was found and what\n"
      "the run would do, and write nothing",
      &RunOptions::check},
+    {"", "--no-progress", "show no progress line on standard output (for a log file)",
+     &RunOptions::no_progress},
 };
 
 // An option of a run that takes a value.

@@ -1,9 +1,11 @@
 #include "output_names.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "formats.h"
@@ -59,10 +61,44 @@ std::string flag_and_name(std::size_t output, const RunOptions& options) {
 
 }  // namespace
 
+// The format that the extension of `name` says, when it is a known one other than the output's
+// own: another output's, or a picture's or a document's that lump does not write.
+std::string_view other_format(std::string_view name, std::size_t output) {
+  const std::size_t dot = name.find_last_of('.');
+  const std::size_t slash = name.find_last_of("/\\");
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  std::string extension(name.substr(dot));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto listed = [&extension](std::string_view list) {
+    for (std::size_t start = 0; start <= list.size();) {
+      const std::size_t end = std::min(list.find('|', start), list.size());
+      if (list.substr(start, end - start) == extension) return true;
+      start = end + 1;
+    }
+    return false;
+  };
+  if (listed(OutputFormats[output].extensions)) return {};
+  for (const OutputFormat& format : OutputFormats) {
+    if (listed(format.extensions)) return format.format;
+  }
+  static constexpr std::pair<std::string_view, std::string_view> Others[] = {
+      {".png", "PNG"},    {".jpg", "JPEG"},  {".jpeg", "JPEG"}, {".gif", "GIF"},
+      {".pdf", "PDF"},    {".tif", "TIFF"},  {".tiff", "TIFF"}, {".webp", "WebP"},
+      {".xlsx", "Excel"}, {".xls", "Excel"}, {".json", "JSON"}};
+  for (const auto& [known, format] : Others) {
+    if (extension == known) return format;
+  }
+  return {};
+}
+
 std::string output_names_error(const RunOptions& options, std::size_t basin_count) {
   for (std::size_t i = 0; i < OutputFormatCount; ++i) {
     const std::string& file = options.outputs[i];
     if (file.empty()) continue;
+    if (const std::string_view other = other_format(file, i); !other.empty()) {
+      return flag_and_name(i, options) + ": a " + std::string(other) + " file by its name, but " +
+             std::string(OutputFormats[i].flag) + " writes " + std::string(OutputFormats[i].format);
+    }
     if (names_a_basin_file(file)) {
       return flag_and_name(i, options) + ": the name of one of the basin's files";
     }

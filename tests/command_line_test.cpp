@@ -155,9 +155,16 @@ TEST_F(CommandLine, OptionValuesAreChecked) {
        "--plot sub/../../p.svg: with several basins, each output is written inside each basin's "
        "directory, so its name must be relative and stay there"},
       // The same file through two spellings, and a name that is no regular file.
-      {{"--csv", "a.csv", "--plot", "./a.csv"},
-       "--plot ./a.csv: the same file as the one given to --csv"},
+      {{"--csv", "lumped", "--plot", "./lumped"},
+       "--plot ./lumped: the same file as the one given to --csv"},
       {{"--csv", "."}, "--csv .: a directory; an output takes the place of a regular file only"},
+      // A name whose extension says another format than the one its option writes.
+      {{"--plot", "p.png"}, "--plot p.png: a PNG file by its name, but --plot writes SVG"},
+      {{"--csv", "out/series.NC"},
+       "--csv out/series.NC: a NetCDF file by its name, but --csv writes CSV"},
+      {{"--timeout", ""}, "option '--timeout' is given an empty value"},
+      {{"--gaps", "some"}, "--gaps: 'some' is none of keep, area, missing"},
+      {{"--max-days", "0"}, "--max-days: '0' is no whole number of days from 1 to 3652425"},
 #ifndef _WIN32
       {{"--csv", "/dev/null"},
        "--csv /dev/null: not a regular file; an output takes the place of a regular file only"},
@@ -200,6 +207,20 @@ TEST(CommandLineOutputs, AnOutputReachingAnInputThroughALinkIsRefused) {
   }
 }
 #endif
+
+// --no-progress: the run writes nothing on standard output, for a log file, and lumps as before;
+// an output named with its own extension in any case, or with none, is written.
+TEST_F(CommandLine, NoProgressLeavesStandardOutputEmpty) {
+  const ProgramResult quiet = lump({"--no-progress", "--plot", "runoff.SVG", "--csv", "series"});
+  EXPECT_EQ(quiet.exit_status, 0) << quiet.standard_error;
+  EXPECT_EQ(quiet.standard_output, "");
+  const std::string lumped = dir.read("OUTPUTDM.SUP");
+  EXPECT_NE(lumped, OldOutput);
+  EXPECT_TRUE(dir.exists("runoff.SVG") && dir.exists("series"));
+  const ProgramResult shown = lump({});
+  EXPECT_NE(shown.standard_output, "");
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), lumped);
+}
 
 // A build without the NetCDF library says so when --netcdf is asked for, and runs nothing.
 TEST_F(CommandLine, NetcdfIsRefusedWhereNotBuilt) {

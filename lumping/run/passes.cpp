@@ -337,7 +337,7 @@ Stop LumpingRun::lumping_pass() {
   diagnostics::FileFindings findings;
   for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
     const FileName name = subbasin_file_name(DailyPrefix, subbasin);
-    if (!options_.check) {
+    if (!options_.check && !options_.no_progress) {
       std::array<char, 32> progress{};
       const std::string_view reading = "Reading ";
       reading.copy(progress.data(), reading.size());

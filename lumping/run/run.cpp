@@ -20,7 +20,7 @@ LumpingRun::LumpingRun(const RunOptions& options)
 }
 
 void LumpingRun::writing_pass() {
-  io::show_progress("Writing OUTPUTDM.SUP");
+  if (!options_.no_progress) io::show_progress("Writing OUTPUTDM.SUP");
   // The lumped file is written beside the old one and takes its place only when complete.
   io::open_replacing_or_exit(RunUnit, LumpedFileName);
   for (const std::string_view line : LumpedHeader) io::write_line_or_exit(RunUnit, line);
@@ -42,7 +42,7 @@ void LumpingRun::writing_pass() {
   }
   // In place already when the further outputs took it with them.
   io::put_in_place_or_exit(std::array{RunUnit});
-  io::clear_progress();
+  if (!options_.no_progress) io::clear_progress();
 }
 
 // --check: every pass over every file whatever it finds, each stop noted on the way; the first
