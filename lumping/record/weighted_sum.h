@@ -73,7 +73,8 @@ inline bool any_negative(const DaySums& values, bool exact) {
     const __m128 zero = _mm_setzero_ps();
     const __m128 first = _mm_loadu_ps(&values[0]);
     // The last two in the low lanes, zeros above them.
-    const __m128 last = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&values[4])));
+    const __m128 last =
+        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&values[4])));
     return _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(first, zero), _mm_cmplt_ps(last, zero))) != 0;
   }
 #else
