@@ -23,6 +23,8 @@ const std::string OlderOutput = "an older OUTPUTDM.SUP\n";
 struct FindingCase {
   const char* fixture;
   const char* warning;  // empty for the clean basin
+  // The stop text of --strict; empty: "Irregular daily series in " and the warning's file.
+  const char* strict_stop = "";
 };
 
 void PrintTo(const FindingCase& c, std::ostream* out) {
@@ -43,6 +45,22 @@ const FindingCase FindingCases[] = {
     {"cut-last-line",
      "lump: warning: OUTPUT03.SUP: the last line 23 has no line end and only 30 of 74 columns, "
      "its missing columns read as blanks"},
+    // The rules give numbers the user would not expect: OUTPUT03.SUP gone, its sub-basin left out
+    // and the others' shares raised; an area without its point read with six implied decimals;
+    // 32 January counted as 1 February; a negative storage.
+    {"left-out",
+     "lump: warning: Param03.SUP: no OUTPUT03.SUP, so sub-basin 3 is left out: its area 3.5 is "
+     "46.7 % of the area of the sub-basins with a parameter file",
+     "No daily file for Param03.SUP"},
+    {"no-point",
+     "lump: warning: Param02.SUP:2: the area '25' is written without a decimal point, so it reads "
+     "as 2.5e-05 (six implied decimals)",
+     "Area without a decimal point in Param02.SUP"},
+    {"off-calendar",
+     "lump: warning: OUTPUT01.SUP: 1 record dated on no day of the calendar (line 4: '32 11995' "
+     "counted as 1995-02-01)"},
+    {"negative",
+     "lump: warning: OUTPUT03.SUP: 1 record with a negative RUNOFF or storage (1995-02-05)"},
 };
 
 class LumpFindings : public ::testing::TestWithParam<FindingCase> {
@@ -108,10 +126,11 @@ TEST_P(LumpFindings, StrictAndQuietOnTheCommandLine) {
     EXPECT_EQ(strict.standard_error, "");
   } else {
     const std::string finding = std::string(GetParam().warning).substr(15);  // "lump: warning: "
+    const std::string stop = *GetParam().strict_stop != '\0'
+                                 ? std::string(GetParam().strict_stop)
+                                 : "Irregular daily series in " + finding.substr(0, 12);
     EXPECT_EQ(strict.exit_status, 1);
-    EXPECT_EQ(strict.standard_error,
-              native_lines("Irregular daily series in " + finding.substr(0, 12) +
-                           "\nlump: " + finding + "\n"));
+    EXPECT_EQ(strict.standard_error, native_lines(stop + "\nlump: " + finding + "\n"));
     EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OlderOutput);
   }
   const testing_support::ProgramResult quiet =
@@ -158,6 +177,41 @@ TEST(LumpCheck, TablesAClearAndAnIrregularBasin) {
        "OUTPUT03.SUP       3.5  46.7%  1995-02-01  1995-02-20       20        0         0      0  "
        "none\n"
        "a run would write 20 days from 1995-02-01 to 1995-02-20 to OUTPUTDM.SUP\n"},
+      // Three broken files in one check: every file read to its end, each row what its file
+      // holds, and every stop a run would meet, the first as the outcome.
+      {"three-broken", 1,
+       "sub-basin        area  share  first day   last day    records  missing  repeated  blank  "
+       "findings\n"
+       "OUTPUT01.SUP         0      -  1995-02-01  1995-02-20       20        0         0      0  "
+       "none\n"
+       "OUTPUT02.SUP       2.5      -  1995-02-02  1995-02-20       19        0         0      0  "
+       "none\n"
+       "OUTPUT03.SUP       3.5      -  1995-02-01  1995-02-19       19        0         0      0  "
+       "none\n"
+       "a run would stop: Could not read area !\n"
+       "lump: Param01.SUP:2: columns 1-13 'x.5' hold no area\n"
+       "and then: Mismatch in start date\n"
+       "lump: OUTPUT02.SUP:4: the series starts on 1995-02-02; the common start is 1995-02-01, "
+       "from OUTPUT01.SUP\n"
+       "and then: Mismatch in end date\n"
+       "lump: OUTPUT03.SUP:22: the series ends on 1995-02-19; the common end is 1995-02-20, from "
+       "OUTPUT01.SUP\n"},
+      // A daily file without its header: its first three records were taken for it, which the
+      // row and the stop's detail line say.
+      {"no-header", 1,
+       "sub-basin        area  share  first day   last day    records  missing  repeated  blank  "
+       "findings\n"
+       "OUTPUT01.SUP       1.5      -  1995-02-01  1995-02-20       20        0         0      0  "
+       "none\n"
+       "OUTPUT02.SUP       2.5      -  1995-02-04  1995-02-20       17        0         0      0  "
+       "line 1 of the header reads as a daily record dated 1995-02-01, so the header is most "
+       "likely missing\n"
+       "OUTPUT03.SUP       3.5      -  1995-02-01  1995-02-20       20        0         0      0  "
+       "none\n"
+       "a run would stop: Mismatch in start date\n"
+       "lump: OUTPUT02.SUP:4: the series starts on 1995-02-04; the common start is 1995-02-01, "
+       "from OUTPUT01.SUP; line 1 of the header reads as a daily record dated 1995-02-01, so the "
+       "header is most likely missing\n"},
   };
   for (const Case& c : cases) {
     TemporaryDirectory dir;

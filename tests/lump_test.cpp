@@ -2,6 +2,8 @@
 // status, and that an older OUTPUTDM.SUP survives every run that does not complete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -57,6 +59,100 @@ class LumpRun : public ::testing::Test {
   }
   TemporaryDirectory dir;
 };
+
+// --gaps on a basin with a missing and a repeated day, against values worked out by hand: areas
+// 1 and 3; RUNOFF 2, 4, 8 in OUTPUT01.SUP; 6 on 1 January, nothing on the 2nd and 1 twice on the
+// 3rd in OUTPUT02.SUP. keep: (2 + 18) / 4 = 5, 4 / 4 = 1, (8 + 3 + 3) / 4 = 3.5; area: the 2nd is
+// 4 / 1 = 4; missing: the 2nd is the model's missing marker. A complete day is the same under each.
+TEST_F(LumpRun, GapsAreLumpedAsChosen) {
+  area(1, "1.0");
+  area(2, "3.0");
+  daily(1, record(1, 1, 2000, {2.0}) + record(2, 1, 2000, {4.0}) + record(3, 1, 2000, {8.0}));
+  daily(2, record(1, 1, 2000, {6.0}) + record(3, 1, 2000, {1.0}) + record(3, 1, 2000, {1.0}));
+  const auto lumped = [](const char* second) {
+    return native_lines(
+        Header + " 1 12000 0.5000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n" +
+        second + " 3 12000 0.3500E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n");
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string second_day;
+    std::string effect;  // what the warning says the missing day's mean is
+  };
+  const Case cases[] = {
+      {{},
+       " 2 12000 0.1000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n",
+       "the mean of that day leaves out 75.0 % of the area"},
+      {{"--gaps", "keep"},
+       " 2 12000 0.1000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n",
+       "the mean of that day leaves out 75.0 % of the area"},
+      {{"--gaps", "area"},
+       " 2 12000 0.4000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n",
+       "the mean of that day is taken over the area of the sub-basins that have it (--gaps area)"},
+      {{"--gaps", "missing"},
+       " 2 12000-0.9999E+04-0.9999E+04-0.9999E+04-0.9999E+04-0.9999E+04-0.9999E+04\n",
+       "that day is written as missing (--gaps missing)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.effect);
+    const ProgramResult result = testing_support::run_program(LUMP_BINARY, c.arguments, dir.path());
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(dir.read("OUTPUTDM.SUP"), lumped(c.second_day.c_str()));
+    EXPECT_EQ(result.standard_error,
+              native_lines("lump: warning: OUTPUT02.SUP: 1 day missing (2000-01-02): " + c.effect +
+                           "; 1 day repeated (2000-01-03): the mean of that day counts 75.0 % of "
+                           "the area twice\n"));
+  }
+}
+
+// On a basin whose every sub-basin has every day, each --gaps choice writes the same bytes.
+TEST_F(LumpRun, GapsChangeNothingOnACompleteBasin) {
+  area(1, "0.7");
+  area(2, "2.9");
+  std::string first;
+  std::string second;
+  for (int day = 1; day <= 28; ++day) {
+    first += record(day, 2, 1999, {0.1 * day, 1.5, 2.25, 0.3, 0.125, 7.0 / day});
+    second += record(day, 2, 1999, {0.07 * day, 0.5, 1.25, 0.9, 0.375, 3.0 / day});
+  }
+  daily(1, first);
+  daily(2, second);
+  ASSERT_EQ(run().exit_status, 0);
+  const std::string keep = dir.read("OUTPUTDM.SUP");
+  for (const char* choice : {"area", "missing"}) {
+    const ProgramResult result =
+        testing_support::run_program(LUMP_BINARY, {"--gaps", choice}, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << choice;
+    EXPECT_EQ(dir.read("OUTPUTDM.SUP"), keep) << choice;
+  }
+}
+
+// 150 years of days: past the default limit the run stops as it always has; --max-days lumps it.
+TEST_F(LumpRun, MaxDaysLumpsALongerSeries) {
+  area(1, "1.0");
+  std::string records;
+  int days = 0;
+  for (int year = 1875; year < 2025; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      const int length = month == 2
+                             ? (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0) ? 29 : 28)
+                             : (month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31);
+      for (int day = 1; day <= length; ++day, ++days) records += record(day, month, year, {1.0});
+    }
+  }
+  daily(1, records);
+  dir.write("OUTPUTDM.SUP", OldOutput);
+  const ProgramResult limited = testing_support::run_program(LUMP_BINARY, {"-q"}, dir.path());
+  EXPECT_EQ(limited.exit_status, 1);
+  EXPECT_EQ(limited.standard_error.substr(0, 29), "Insufficient array dimension\n");
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
+  const ProgramResult longer =
+      testing_support::run_program(LUMP_BINARY, {"-q", "--max-days", "60000"}, dir.path());
+  EXPECT_EQ(longer.exit_status, 0) << longer.standard_error;
+  const std::string lumped = dir.read("OUTPUTDM.SUP");
+  EXPECT_EQ(std::count(lumped.begin(), lumped.end(), '\n'), 3 + days);
+  EXPECT_NE(lumped.find("31122024 0.1000E+01"), std::string::npos);
+}
 
 TEST_F(LumpRun, AreaWeightedMeanOfTwoSubbasinsComputedByHand) {
   area(1, "      1.0");

@@ -361,6 +361,7 @@ Stop LumpingRun::lumping_pass() {
     io::close(RunUnit);
     if (found.stopped()) {
       if (!options_.check) return found;
+      if (!findings.header_note().empty()) row.findings = findings.header_note();
       stops_.push_back(std::move(found));
       continue;
     }
