@@ -505,6 +505,58 @@ TEST_P(FaultSweep, EveryFailedCallIsReportedOrCannotMatter) {
   }
 }
 
+// Two basins lumped by `lump -j 2`, the shim in the parent and in each basin's process, each of
+// which makes its own k-th call fail: whatever fails, each basin's outputs are all old or all new
+// but for a failing rename (then those renamed before it are new), its inputs are kept and no
+// temporary is left; a run that ends normally lumped both basins.
+TEST_F(FaultInjection, ManyBasinsKeepEachBasinWholeWhicheverCallFails) {
+  const std::vector<Output> outputs = outputs_written();
+  const CleanRun clean = clean_run(outputs);
+  ASSERT_EQ(clean.result.exit_status, 0) << clean.result.standard_error;
+  std::vector<std::string> arguments = {"-j", "2"};
+  for (const std::string& argument : arguments_of(outputs)) arguments.push_back(argument);
+  arguments.insert(arguments.end(), {"a", "b"});
+  // A few calls more than one basin's run makes, for the parent's own.
+  const std::size_t calls = clean.calls.size() + 8;
+  for (std::size_t k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("call " + std::to_string(k) + " of each process failing");
+    TemporaryDirectory root;
+    TemporaryDirectory a;
+    TemporaryDirectory b;
+    plant_basin(a, outputs);
+    plant_basin(b, outputs);
+    RunOptions options;
+    options.time_limit = std::chrono::seconds(20);
+#ifdef FAIL_CALL_SHIM
+    options.environment = {{"LD_PRELOAD", FAIL_CALL_SHIM}, {"WENLO_FAIL_AT", std::to_string(k)}};
+#endif
+#ifdef LUMP_SANITIZED
+    options.environment.emplace_back("ASAN_OPTIONS", sanitizer_options());
+#endif
+    std::vector<std::string> with_paths = arguments;
+    with_paths[with_paths.size() - 2] = a.path().string();
+    with_paths[with_paths.size() - 1] = b.path().string();
+    const ProgramResult result =
+        testing_support::run_program(LUMP_BINARY, with_paths, root.path(), options);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_TRUE(result.exit_status == 0 || result.exit_status == 2) << result.exit_status;
+    for (const TemporaryDirectory* basin : {&a, &b}) {
+      // The new outputs are a leading part of the order of the renames.
+      std::size_t new_outputs = 0;
+      while (new_outputs < outputs.size() &&
+             basin->read(outputs[new_outputs].name) != outputs[new_outputs].older) {
+        ++new_outputs;
+      }
+      for (std::size_t i = new_outputs; i < outputs.size(); ++i) {
+        EXPECT_EQ(basin->read(outputs[i].name), outputs[i].older)
+            << outputs[i].name << " is new after an older one stayed";
+      }
+      if (result.exit_status == 0) EXPECT_EQ(new_outputs, outputs.size());
+      expect_inputs_kept_and_no_other_file(*basin, outputs);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Errors, FaultSweep,
                          ::testing::Values(SweepCase{EIO, false}, SweepCase{ENOSPC, false},
                                            SweepCase{EIO, true}, SweepCase{ENOSPC, true}),
