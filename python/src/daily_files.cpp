@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bindings.h"
+#include "daily_reading.h"
 #include "diagnostics.h"
 #include "formats.h"
 #include "io/fields.h"
@@ -30,7 +30,6 @@ namespace record = lumping::record;
 using record::Layout;
 
 constexpr std::size_t ValueCount = Layout.value_count;
-constexpr std::int32_t HeaderLines = 3;
 
 // The files are read on a unit of the I/O layer's table like any other; the highest free one is
 // taken, as far as possible from the small numbers that a program's own code would use.
@@ -105,69 +104,29 @@ py::array owned_array(std::vector<T>&& data, const py::dtype& dtype,
 // not read. Undated lines (blank, or dated in year 0 or before) are counted and left out.
 py::dict read_daily_file(const std::string& name, const py::object& path) {
   const FreshErrorState fresh;
-  OpenFile file;
-  open_or_raise(file, name, path);
+  lumping::DailyFileReading reading = lumping::read_daily_file(free_unit(), name);
+  if (reading.failure != io::Success) {
+    raise_os_error(reading.failure, path, reading.failure_line);
+  }
   py::dict result;
   py::list header;
-  std::string_view line;
-  for (std::int32_t line_number = 1; line_number <= HeaderLines; ++line_number) {
-    const io::Status status = io::read_line(file.unit(), line);
-    if (status == io::EndOfFile) break;
-    if (status != io::Success) raise_os_error(status, path, line_number);
-    header.append(py::bytes(line.data(), line.size()));
-  }
+  for (const std::string& line : reading.header) header.append(py::bytes(line));
   result["header"] = header;
   result["bad_line"] = py::none();
-
-  // The arrays' first size: the records that a file of this size holds at most, but no more than
-  // a few centuries of days, so that a file far larger than its lines (a sparse one) costs no
-  // memory before they are read; beyond that the arrays grow as the records come.
-  constexpr std::uintmax_t ReservedRecords = std::uintmax_t{1} << 18;
-  std::error_code error;
-  const std::uintmax_t bytes = std::filesystem::file_size(name, error);
-  const auto expected = static_cast<std::size_t>(
-      error ? 0 : std::min(ReservedRecords, bytes / (Layout.length() + 1)));
-  std::vector<std::int64_t> days;
-  std::vector<float> values;
-  days.reserve(expected);
-  values.reserve(expected * ValueCount);
-
-  std::int64_t undated = 0;
-  std::int64_t line_number = HeaderLines;
-  if (py::len(header) == HeaderLines) {
-    const std::int64_t epoch = unix_epoch_seqnum();
-    // Each record's day as the run counts it.
-    lumping::RecordSequence sequence;
-    std::int32_t seqnum = 0;
-    io::LineReader reader(file.unit());
-    record::DailyRecord daily;
-    record::DateMemo memo;
-    while (true) {
-      const io::Status status = record::read_daily_record(reader, daily, memo, line);
-      if (status == io::EndOfFile) break;
-      ++line_number;
-      if (status == io::BadRecord) {
-        const auto field = lumping::diagnostics::first_unreadable_field(line);
-        result["bad_line"] = unreadable_line(line_number, field ? field->columns.first : 1,
-                                             lumping::diagnostics::unreadable_field(line));
-        break;
-      }
-      if (status != io::Success) raise_os_error(status, path, line_number);
-      if (daily.date.year <= wenloutil::BaseYear) {
-        ++undated;
-        continue;
-      }
-      sequence.set(daily.date, seqnum);
-      days.push_back(std::int64_t{seqnum} - epoch);
-      values.insert(values.end(), daily.values.begin(), daily.values.end());
-    }
+  if (reading.bad_line) {
+    result["bad_line"] =
+        unreadable_line(reading.bad_line->line, reading.bad_line->column, reading.bad_line->what);
   }
+  const std::int64_t epoch = unix_epoch_seqnum();
+  std::vector<std::int64_t> days(reading.seqnums.size());
+  std::transform(reading.seqnums.begin(), reading.seqnums.end(), days.begin(),
+                 [epoch](std::int32_t seqnum) { return std::int64_t{seqnum} - epoch; });
   const auto count = static_cast<py::ssize_t>(days.size());
   result["days"] =
       owned_array(std::move(days), py::dtype::from_args(py::str("datetime64[D]")), {count});
-  result["values"] = owned_array(std::move(values), py::dtype::of<float>(),
+  result["values"] = owned_array(std::move(reading.values), py::dtype::of<float>(),
                                  {count, static_cast<py::ssize_t>(ValueCount)});
-  result["undated_lines"] = undated;
+  result["undated_lines"] = reading.undated;
   return result;
 }
 

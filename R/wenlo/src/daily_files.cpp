@@ -7,12 +7,12 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "daily_reading.h"
 #include "diagnostics.h"
 #include "formats.h"
 #include "glue.h"
@@ -29,7 +29,6 @@ namespace record = lumping::record;
 using record::Layout;
 
 constexpr std::size_t ValueCount = Layout.value_count;
-constexpr std::int32_t HeaderLines = 3;
 
 // The files are read on a unit of the I/O layer's table like any other; the highest free one is
 // taken, as far as possible from the small numbers that a program's own code would use.
@@ -89,6 +88,7 @@ std::int64_t unix_epoch_seqnum() {
 
 // A daily file: the header's lines, then the records up to the end or to the first line that
 // does not read. Undated lines (blank, or dated in year 0 or before) are counted and left out.
+// The reading is lump's own, shared with the Python package; here only turned into R's units.
 DailyReading read_daily(const std::string& name) {
   const FreshErrorState fresh;
   DailyReading reading;
@@ -97,59 +97,23 @@ DailyReading read_daily(const std::string& name) {
     reading.failure = FileFailure{io::Success, "every unit of the I/O layer is in use"};
     return reading;
   }
-  OpenFile file(*unit);
-  if (const io::Status status = io::open_existing(file.unit(), name);
-      status != io::Success) {
-    reading.failure = failure_of(status);
+  const lumping::DailyFileReading read = lumping::read_daily_file(*unit, name);
+  if (read.failure != io::Success) {
+    reading.failure = failure_of(read.failure);
     return reading;
   }
-  std::string_view line;
-  for (std::int32_t line_number = 1; line_number <= HeaderLines; ++line_number) {
-    const io::Status status = io::read_line(file.unit(), line);
-    if (status == io::EndOfFile) break;
-    if (status != io::Success) {
-      reading.failure = failure_of(status);
-      return reading;
-    }
-    reading.header.emplace_back(line);
+  reading.header = read.header;
+  reading.undated = read.undated;
+  if (read.bad_line) {
+    reading.bad_line = Unreadable{read.bad_line->line, read.bad_line->column, read.bad_line->what};
   }
-  if (reading.header.size() < HeaderLines) return reading;
-
-  std::error_code error;
-  const std::uintmax_t bytes = std::filesystem::file_size(name, error);
-  const std::size_t expected = error ? 0 : static_cast<std::size_t>(bytes / (Layout.length() + 1));
-  reading.days.reserve(expected);
-  for (auto& column : reading.values) column.reserve(expected);
-
   const std::int64_t epoch = unix_epoch_seqnum();
-  lumping::RecordSequence sequence;  // each record's day as the run counts it
-  std::int32_t seqnum = 0;
-  std::int64_t line_number = HeaderLines;
-  io::LineReader reader(file.unit());
-  record::DailyRecord daily;
-  record::DateMemo memo;
-  while (true) {
-    const io::Status status = record::read_daily_record(reader, daily, memo, line);
-    if (status == io::EndOfFile) break;
-    ++line_number;
-    if (status == io::BadRecord) {
-      const auto field = lumping::diagnostics::first_unreadable_field(line);
-      reading.bad_line = Unreadable{line_number, field ? field->columns.first : 1,
-                                    lumping::diagnostics::unreadable_field(line)};
-      break;
-    }
-    if (status != io::Success) {
-      reading.failure = failure_of(status);
-      return reading;
-    }
-    if (daily.date.year <= wenloutil::BaseYear) {
-      ++reading.undated;
-      continue;
-    }
-    sequence.set(daily.date, seqnum);
-    reading.days.push_back(static_cast<double>(std::int64_t{seqnum} - epoch));
+  reading.days.reserve(read.seqnums.size());
+  for (auto& column : reading.values) column.reserve(read.seqnums.size());
+  for (std::size_t i = 0; i < read.seqnums.size(); ++i) {
+    reading.days.push_back(static_cast<double>(std::int64_t{read.seqnums[i]} - epoch));
     for (std::size_t k = 0; k < ValueCount; ++k) {
-      reading.values[k].push_back(static_cast<double>(daily.values[k]));
+      reading.values[k].push_back(static_cast<double>(read.values[i * ValueCount + k]));
     }
   }
   return reading;
@@ -171,8 +135,7 @@ AreaReading read_area(const std::string& name) {
     return reading;
   }
   OpenFile file(*unit);
-  if (const io::Status status = io::open_existing(file.unit(), name);
-      status != io::Success) {
+  if (const io::Status status = io::open_existing(file.unit(), name); status != io::Success) {
     reading.failure = failure_of(status);
     return reading;
   }
