@@ -175,6 +175,11 @@ bool use_read_path(const std::string& name) {
 }  // namespace
 
 void bind_daily_files(py::module_& module) {
+  py::tuple names(record::ValueNames.size());
+  for (std::size_t k = 0; k < record::ValueNames.size(); ++k) {
+    names[k] = py::str(std::string(record::ValueNames[k]));
+  }
+  module.attr("VALUE_NAMES") = names;
   module.def("read_daily_file", &read_daily_file, py::arg("name"), py::arg("path"),
              "The header lines, day numbers, values, undated line count and first unreadable "
              "line of a daily file. `name` is the file's name as bytes for the system, `path` "

@@ -92,8 +92,8 @@ __all__ = [
     "getnumqtrmons", "getnumweeks",
 ]
 
-# The six values of a daily record, in the order of their columns.
-COLUMNS = ("RUNOFF", "USZM", "LSZM", "GROUND", "SURFACE", "SNOW")
+# The six values of a daily record, in the order of their columns, as lump names them.
+COLUMNS = tuple(_wenlo.VALUE_NAMES)
 
 HEADER_LINES = 3
 SUBBASINS = range(1, 23)

@@ -1,5 +1,10 @@
-# The six values of a daily record, in the order of their columns.
-COLUMNS <- c("RUNOFF", "USZM", "LSZM", "GROUND", "SURFACE", "SNOW")
+# The six values of a daily record, in the order of their columns, as lump names them: set from
+# the compiled code when the package is loaded.
+COLUMNS <- NULL
+
+.onLoad <- function(libname, pkgname) {
+  assign("COLUMNS", .value_names(), envir = topenv())
+}
 
 HEADER_LINES <- 3L
 SUBBASINS <- 1:22

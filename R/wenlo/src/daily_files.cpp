@@ -188,6 +188,15 @@ Rcpp::List header_object(const std::vector<std::string>& header) {
 }  // namespace
 }  // namespace wenlo::r
 
+// [[Rcpp::export(name = ".value_names")]]
+Rcpp::CharacterVector value_names() {
+  Rcpp::CharacterVector names(lumping::record::ValueNames.size());
+  for (std::size_t k = 0; k < lumping::record::ValueNames.size(); ++k) {
+    names[static_cast<R_xlen_t>(k)] = std::string(lumping::record::ValueNames[k]);
+  }
+  return names;
+}
+
 // [[Rcpp::export(name = ".read_daily_file")]]
 Rcpp::List read_daily_file(const std::string& name) {
   using namespace wenlo::r;
