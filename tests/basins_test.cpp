@@ -97,12 +97,47 @@ std::string prefixed(const std::string& directory, const std::string& text) {
   return native_lines(block);
 }
 
-// The summary, last on standard output; its time is whatever it took.
+// Standard output off a terminal: a line per basin as it ends, the summary line, then the basins
+// that were not lumped once more.
+struct Console {
+  std::vector<std::string> outcomes;
+  std::string summary;
+  std::vector<std::string> repeated;
+};
+
+Console read_console(const std::string& output) {
+  static const std::regex summary("[0-9]+ basins?( checked)?: .*, in [0-9]+\\.[0-9] s");
+  Console console;
+  bool after = false;
+  for (const std::string& line : lines_of(output)) {
+    if (!after && std::regex_match(line, summary)) {
+      console.summary = line;
+      after = true;
+    } else {
+      (after ? console.repeated : console.outcomes).push_back(line);
+    }
+  }
+  return console;
+}
+
+// Whether a line of standard output is the outcome of a basin that was not lumped (or had
+// findings): not one lumped, not one of a check table's lines, not one not started.
+bool not_lumped_line(const std::string& line) {
+  static const std::regex outcome(".*: (stopped|failed|checked, with findings)([: ].*)?");
+  return std::regex_match(line, outcome);
+}
+
+// The summary line with its counts (its time is whatever it took), and after it the outcome lines
+// of the basins not lumped, once more and in the same order.
 void expect_summary(const std::string& output, const std::string& counts) {
-  const std::vector<std::string> lines = lines_of(output);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(std::regex_match(lines.back(), std::regex(counts + ", in [0-9]+\\.[0-9] s")))
-      << lines.back();
+  const Console console = read_console(output);
+  EXPECT_TRUE(std::regex_match(console.summary, std::regex(counts + ", in [0-9]+\\.[0-9] s")))
+      << output;
+  std::vector<std::string> not_lumped;
+  for (const std::string& line : console.outcomes) {
+    if (not_lumped_line(line)) not_lumped.push_back(line);
+  }
+  EXPECT_EQ(console.repeated, not_lumped) << output;
 }
 
 // Each basin's lines stand together: once another basin's line came, its own do not come back.
@@ -215,14 +250,13 @@ TEST_F(ManyBasins, EachBasinLumpedApartAndReportedWithItsDirectory) {
 
   EXPECT_EQ(batch.exit_status, 2);
   EXPECT_EQ(batch.standard_error, expected_error);
-  const std::vector<std::string> outcomes = lines_of(batch.standard_output);
   EXPECT_EQ(
-      std::vector<std::string>(outcomes.begin(), outcomes.end() - 1),
+      read_console(batch.standard_output).outcomes,
       (std::vector<std::string>{
           "good1: lumped", "warn: lumped, with warnings", "stop: stopped: Mismatch in end date",
           "empty: stopped: No valid OUTPUTxx files present", "afile: failed (exit status 2)",
           "missing: failed (exit status 2)", "-dash: lumped", "sub/good2: lumped"}));
-  expect_summary(batch.standard_output, "8 basins: 4 lumped, 2 stopped, 2 failed");
+  expect_summary(batch.standard_output, "8 basins: 4 lumped, 1 with warnings, 2 stopped, 2 failed");
 }
 
 TEST_F(ManyBasins, ExitStatusIsTheHighestOfTheBasins) {
@@ -271,14 +305,14 @@ TEST_F(ManyBasins, JobsGiveWhatOneAtATimeGives) {
   EXPECT_EQ(five_files, one_files);
   expect_not_interleaved(five.standard_error);
   const auto sorted_lines = [](const std::string& text, bool without_summary) {
-    std::vector<std::string> lines = lines_of(text);
-    if (without_summary) lines.pop_back();
+    std::vector<std::string> lines =
+        without_summary ? read_console(text).outcomes : lines_of(text);
     std::sort(lines.begin(), lines.end());
     return lines;
   };
   EXPECT_EQ(sorted_lines(five.standard_error, false), sorted_lines(one.standard_error, false));
   EXPECT_EQ(sorted_lines(five.standard_output, true), sorted_lines(one.standard_output, true));
-  expect_summary(five.standard_output, "25 basins: 12 lumped, 12 stopped, 1 failed");
+  expect_summary(five.standard_output, "25 basins: 12 lumped, 6 with warnings, 12 stopped, 1 failed");
 }
 
 // The options of a run reach every basin: --strict stops where a run would warn, -q silences the
@@ -288,9 +322,7 @@ TEST_F(ManyBasins, OptionsApplyToEveryBasin) {
   write_basin(root / "a", Basin::Good, 0);
   write_basin(root / "b", Basin::Warning, 1);
   const auto outcomes = [](const ProgramResult& result) {
-    std::vector<std::string> lines = lines_of(result.standard_output);
-    lines.pop_back();
-    return lines;
+    return read_console(result.standard_output).outcomes;
   };
   const ProgramResult strict = lump({"--strict", "a", "b"}, root);
   EXPECT_EQ(strict.exit_status, 1);
@@ -375,7 +407,7 @@ TEST_F(ManyBasins, ANameWithControlCharactersIsQuotedInItsLines) {
   EXPECT_EQ(batch.exit_status, 0);
   EXPECT_EQ(batch.standard_error, expected_error);
   EXPECT_EQ(batch.standard_output.rfind(expected_outcomes, 0), 0u) << batch.standard_output;
-  expect_summary(batch.standard_output, "5 basins: 5 lumped, 0 stopped, 0 failed");
+  expect_summary(batch.standard_output, "5 basins: 5 lumped, 5 with warnings, 0 stopped, 0 failed");
 }
 #endif
 
@@ -578,12 +610,10 @@ TEST_F(ManyBasins, ASignalEndsTheRunningBasinsAndTheRunWithASummary) {
                                  std::string(::strsignal(signal)) + ")";
       EXPECT_EQ(testing_support::read_file(top / "err"), "signal-a: lump: " + killed + "\n");
       const std::string output = testing_support::read_file(top / "out");
-      const std::vector<std::string> outcomes = lines_of(output);
-      ASSERT_FALSE(outcomes.empty());
-      EXPECT_EQ(std::vector<std::string>(outcomes.begin(), outcomes.end() - 1),
+      EXPECT_EQ(read_console(output).outcomes,
                 (std::vector<std::string>{"signal-a: failed: " + killed, "signal-b: not started",
                                           "signal-c: not started"}));
-      expect_summary(output, "3 basins: 0 lumped, 0 stopped, 1 failed, 2 not started");
+      expect_summary(output, "3 basins: 0 lumped, 0 with warnings, 0 stopped, 1 failed, 2 not started");
       for (const fs::path& temporary : temporaries) {
         EXPECT_FALSE(fs::exists(temporary)) << temporary;
       }
@@ -622,14 +652,12 @@ TEST_F(ManyBasins, ABasinBeyondTheTimeLimitIsEndedAndFails) {
     EXPECT_EQ(testing_support::read_file(top / "err"),
               "slow: lump: ended after the time limit of 1 s\n");
     const std::string output = testing_support::read_file(top / "out");
-    std::vector<std::string> outcomes = lines_of(output);
-    ASSERT_FALSE(outcomes.empty());
-    outcomes.pop_back();
+    std::vector<std::string> outcomes = read_console(output).outcomes;
     std::sort(outcomes.begin(), outcomes.end());
     EXPECT_EQ(outcomes,
               (std::vector<std::string>{"quick1: lumped", "quick2: lumped",
                                         "slow: failed: ended after the time limit of 1 s"}));
-    expect_summary(output, "3 basins: 2 lumped, 0 stopped, 1 failed");
+    expect_summary(output, "3 basins: 2 lumped, 0 with warnings, 0 stopped, 1 failed");
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_FALSE(fs::exists(root / "slow" / "OUTPUTDM.SUP"));
     return;
@@ -682,12 +710,11 @@ TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(testing_support::read_file(error), "victim: lump: killed by signal 9 (Killed)\n");
-    const std::vector<std::string> outcomes = lines_of(out);
     EXPECT_EQ(
-        std::vector<std::string>(outcomes.begin(), outcomes.end() - 1),
+        read_console(out).outcomes,
         (std::vector<std::string>{"before: lumped", "victim: failed: killed by signal 9 (Killed)",
                                   "after: lumped"}));
-    expect_summary(out, "3 basins: 2 lumped, 0 stopped, 1 failed");
+    expect_summary(out, "3 basins: 2 lumped, 0 with warnings, 0 stopped, 1 failed");
     EXPECT_FALSE(fs::exists(victim / "OUTPUTDM.SUP"));
     return;
   }
@@ -734,7 +761,8 @@ TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {
       "(\r\\[#{10}\\.{10}\\] 1/2 basins: 1 lumped, 0 stopped, 0 failed, [0-9.]+ s *)+"
       "\r +\r"
       "(\r\\[#{20}\\] 2/2 basins: 1 lumped, 1 stopped, 0 failed, [0-9.]+ s *)+"
-      "\r\n2 basins: 1 lumped, 1 stopped, 0 failed, in [0-9.]+ s\r\n");
+      "\r\n2 basins: 1 lumped, 0 with warnings, 1 stopped, 0 failed, in [0-9.]+ s\r\n"
+      "b: stopped: Mismatch in end date\r\n");
   EXPECT_TRUE(std::regex_match(shown, expected)) << shown;
   const std::string error = testing_support::read_file(error_path);
   EXPECT_EQ(error.rfind("b: Mismatch in end date\nb: lump: OUTPUT02.SUP:", 0), 0u) << error;
