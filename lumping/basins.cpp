@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "basin_summary.h"
 #include "basins_console.h"
 #include "exit_status.h"
 #include "formats.h"
@@ -54,10 +55,37 @@ void remove_temporaries(const std::string& directory, long process_id, const Run
   }
 }
 
+// The basin's line of the summary file, from how its process ended and what it told.
+SummaryRow summary_row(const std::string& directory, const BasinOutcome& outcome,
+                       std::optional<BasinFigures> figures, const RunOptions& options) {
+  SummaryRow row;
+  row.directory = directory;
+  row.name = options.name;
+  const bool exited = outcome.failure.empty();
+  if (exited) row.exit_status = std::to_string(outcome.status);
+  const std::string_view first_error =
+      std::string_view(outcome.standard_error).substr(0, outcome.standard_error.find('\n'));
+  const std::string_view first_line =
+      first_error.ends_with('\r') ? first_error.substr(0, first_error.size() - 1) : first_error;
+  if (exited && outcome.status == ExitNormal) {
+    const bool warned = !outcome.standard_error.empty() || (figures && figures->warnings > 0);
+    row.outcome = warned ? "warnings" : "lumped";
+  } else if (exited && outcome.status == ExitStopped) {
+    row.outcome = "stopped";
+    row.stop = first_line;
+  } else {
+    row.outcome = "failed";
+    row.stop = exited ? std::string(first_line) : outcome.failure;
+  }
+  // Only a run that ended by itself told its figures; the file of one killed is not taken.
+  if (exited && outcome.status <= ExitStopped) row.figures = std::move(figures);
+  return row;
+}
+
 }  // namespace
 
 int run_basins(const std::vector<std::string>& directories, const RunOptions& options, int jobs,
-               int timeout_seconds) {
+               int timeout_seconds, const std::string& summary_file) {
   process::catch_stop_signals();
   process::Launch launch;
   launch.program = process::this_program();
@@ -70,9 +98,32 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
   const bool limited = timeout_seconds > 0;
   const std::chrono::seconds limit(timeout_seconds);
 
+  // Every basin's process is told where its figures go, or that they go nowhere (a variable
+  // this process was started with is not passed on).
+  const bool summarised = !summary_file.empty();
+  std::optional<FiguresDirectory> figures;
+  if (summarised) {
+    figures.emplace();
+    // A summary without the figures of the basins lumped would look complete and be wrong.
+    if (!figures->made()) {
+      wenlo::io::write_error_line(std::string(wenlo::io::program_name()) + ": " + figures->error());
+      return wenlo::io::ReportExitStatus;
+    }
+  }
+  std::vector<SummaryRow> rows(directories.size());
+  for (std::size_t basin = 0; basin < directories.size(); ++basin) {
+    rows[basin].directory = directories[basin];
+    rows[basin].name = options.name;
+    rows[basin].outcome = "failed";
+    rows[basin].stop = "not started";
+  }
+
   BasinsConsole console(directories.size(), options.check);
   auto last_drawn = Clock::now();
   const auto finished = [&](std::size_t basin, BasinOutcome&& outcome) {
+    if (summarised) {
+      rows[basin] = summary_row(directories[basin], outcome, figures->read(basin), options);
+    }
     console.finished(directories[basin], outcome);
     last_drawn = Clock::now();
   };
@@ -88,6 +139,7 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
       // The directory with "=" to the option, as a directory may begin with a "-".
       launch.arguments = {"--directory=" + directories[next]};
       launch.arguments.insert(launch.arguments.end(), run.begin(), run.end());
+      launch.environment = {{FiguresVariable, figures ? figures->file_of(next).string() : ""}};
       RunningBasin started;
       started.basin = next;
       process::StartFailure failure;
@@ -159,6 +211,7 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
   }
   for (; next < directories.size(); ++next) console.not_started(directories[next]);
   console.summary();
+  if (summarised) write_summary(summary_file, rows);
   const int stop = process::stop_signal();
   return stop != 0 ? 128 + stop : console.highest_status();
 }

@@ -13,8 +13,9 @@ namespace lumping {
 // a basin's process ended and counted as failed after `timeout_seconds` (0: no limit), and
 // returns 0 when all were lumped, else the highest exit status of any basin. SIGINT, SIGTERM or
 // SIGHUP end the basins running and start no more; the summary follows and the status is then
-// 128 + the signal's number.
+// 128 + the signal's number. With a `summary_file`, one CSV line per basin is written there once
+// all have ended (basin_summary.h).
 int run_basins(const std::vector<std::string>& directories, const RunOptions& options, int jobs,
-               int timeout_seconds = 0);
+               int timeout_seconds = 0, const std::string& summary_file = {});
 
 }  // namespace lumping

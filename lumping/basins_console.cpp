@@ -114,6 +114,7 @@ void BasinsConsole::finished(std::string_view directory, const BasinOutcome& out
                          ? outcome.status
                          : wenlo::io::ReportExitStatus;
   if (status == ExitNormal) ++lumped_;
+  if (status == ExitNormal && !check_ && !outcome.standard_error.empty()) ++with_warnings_;
   if (status == ExitStopped) ++stopped_;
   if (status == wenlo::io::ReportExitStatus) ++failed_;
   highest_status_ = std::max(highest_status_, status);
@@ -132,10 +133,12 @@ void BasinsConsole::finished(std::string_view directory, const BasinOutcome& out
     errors.pop_back();  // write_error_line ends the block's last line
     wenlo::io::write_error_line(errors);
   }
+  const std::string line = shown + ": " + outcome_text(status, outcome) + '\n';
+  if (status != ExitNormal) not_lumped_ += line;
   if (terminal_) {
     draw_bar();
   } else {
-    wenlo::io::write_standard_output(shown + ": " + outcome_text(status, outcome) + '\n');
+    wenlo::io::write_standard_output(line);
   }
 }
 
@@ -158,12 +161,13 @@ void BasinsConsole::summary() {
     line += " checked: " + std::to_string(lumped_) + " clean, " + std::to_string(stopped_) +
             " with findings, ";
   } else {
-    line += ": " + std::to_string(lumped_) + " lumped, " + std::to_string(stopped_) + " stopped, ";
+    line += ": " + std::to_string(lumped_) + " lumped, " + std::to_string(with_warnings_) +
+            " with warnings, " + std::to_string(stopped_) + " stopped, ";
   }
   line += std::to_string(failed_) + " failed, ";
   if (not_started_ > 0) line += std::to_string(not_started_) + " not started, ";
   line += "in " + seconds_text(Clock::now() - start_) + '\n';
-  wenlo::io::write_standard_output(line);
+  wenlo::io::write_standard_output(line + not_lumped_);
 }
 
 std::string BasinsConsole::outcome_text(int status, const BasinOutcome& outcome) const {

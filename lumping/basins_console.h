@@ -35,6 +35,8 @@ class BasinsConsole {
   void not_started(std::string_view directory);
   // Redraws the bar on a terminal, for its clock.
   void tick();
+  // The summary line, then the basins that stopped or failed (with --check: that had findings or
+  // failed) once more, each with its outcome, so that they do not scroll away.
   void summary();
 
   int highest_status() const { return highest_status_; }
@@ -51,11 +53,13 @@ class BasinsConsole {
   const Clock::time_point start_ = Clock::now();
   std::size_t done_ = 0;
   std::size_t lumped_ = 0;
+  std::size_t with_warnings_ = 0;  // of those lumped
   std::size_t stopped_ = 0;
   std::size_t failed_ = 0;
   std::size_t not_started_ = 0;
   int highest_status_ = 0;
   std::size_t bar_length_ = 0;
+  std::string not_lumped_;  // the outcome lines of the basins that stopped or failed
 };
 
 }  // namespace lumping

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "basin_summary.h"
 #include "basins.h"
 #include "io/console.h"
 #include "options.h"
@@ -35,13 +36,17 @@ constexpr CommandOption DirectoryOption{"-C, --directory DIR",
 constexpr CommandOption JobsOption{"-j, --jobs N",
                                    "with several BASIN directories, lump up to N at once"};
 constexpr CommandOption TimeoutOption{"    --timeout SECONDS",
-                                       "with BASIN directories, end a basin's process that runs\n"
-                                       "longer and count the basin as failed"};
+                                      "with BASIN directories, end a basin's process that runs\n"
+                                      "longer and count the basin as failed"};
+constexpr CommandOption SummaryOption{"    --summary FILE",
+                                      "write one CSV line per basin to FILE (in the current\n"
+                                      "directory, after -C), once every basin has ended"};
 constexpr CommandOption HelpOption{"    --help", "show this text and exit"};
 constexpr CommandOption VersionOption{"    --version", "show the version and exit"};
 
 // The options that take a value besides the outputs', spelled on their own.
-constexpr std::string_view ValueOptions[] = {"-C", "--directory", "-j", "--jobs", "--timeout"};
+constexpr std::string_view ValueOptions[] = {"-C",     "--directory", "-j",
+                                             "--jobs", "--timeout",   "--summary"};
 
 // One option of --help: two blanks, its names, and its text from column `column` on (on a line of
 // its own when the names reach that far), each further line of the text indented as far.
@@ -84,8 +89,8 @@ std::string help_text() {
   for (const RunValue& option : RunValues) {
     add_item("[" + std::string(option.long_name) + " " + std::string(option.value_name) + "]");
   }
-  for (const char* item :
-       {"[OUTPUT OPTIONS]", "[-C DIR]", "[-j N]", "[--timeout SECONDS]", "[BASIN...]"}) {
+  for (const char* item : {"[OUTPUT OPTIONS]", "[-C DIR]", "[-j N]", "[--timeout SECONDS]",
+                           "[--summary FILE]", "[BASIN...]"}) {
     add_item(item);
   }
   text +=
@@ -115,7 +120,7 @@ std::string help_text() {
                   option.help, OptionColumn);
   }
   for (const CommandOption& option :
-       {DirectoryOption, JobsOption, TimeoutOption, HelpOption, VersionOption}) {
+       {DirectoryOption, JobsOption, TimeoutOption, SummaryOption, HelpOption, VersionOption}) {
     add_help_line(text, option.names, option.help, OptionColumn);
   }
   text +=
@@ -150,6 +155,7 @@ struct Flags {
   std::string directory;
   std::string jobs;  // read as a number below, so that a word there is reported as such
   std::string timeout;
+  std::string summary;
   std::vector<std::string> operands;
 };
 
@@ -193,6 +199,7 @@ bool read_flags(std::span<const char* const> arguments, Flags& flags) {
   app.add_option("-C,--directory", flags.directory);
   app.add_option("-j,--jobs", flags.jobs);
   app.add_option("--timeout", flags.timeout);
+  app.add_option("--summary", flags.summary);
   for (std::size_t i = 0; i < OutputFormatCount; ++i) {
     app.add_option(std::string(OutputFormats[i].flag), flags.run.outputs[i]);
   }
@@ -363,6 +370,10 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
   command.options = std::move(flags.run);
   command.directory = std::move(flags.directory);
   command.basins = std::move(flags.operands);
+  command.summary = std::move(flags.summary);
+  if (!command.summary.empty() && command.options.check) {
+    return usage_error("--summary: not with --check, which lumps no basin");
+  }
   if (!flags.jobs.empty() && (command.jobs = read_jobs(flags.jobs)) == 0) {
     return usage_error("invalid number of jobs '" + flags.jobs + "' (a whole number from 1)");
   }
@@ -408,13 +419,23 @@ int run_command_line(std::span<const char* const> arguments) {
   if (!command.directory.empty() && !change_directory(command.directory)) {
     return wenlo::io::ReportExitStatus;
   }
-  if (command.basins.empty()) {
+  if (command.basins.empty() && command.summary.empty()) {
     if (const std::string error = output_files_error(command.options); !error.empty()) {
       return report_usage_error(error);
     }
     return run_lumping(command.options);
   }
-  return run_basins(command.basins, command.options, command.jobs, command.timeout);
+  // With --summary the one basin of the current directory is lumped as one of many, by a process
+  // of its own: a run that ends with an I/O report still gets its line.
+  const std::vector<std::string> basins =
+      command.basins.empty() ? std::vector<std::string>{"."} : command.basins;
+  if (!command.summary.empty()) {
+    if (const std::string error = summary_name_error(command.summary, basins, command.options);
+        !error.empty()) {
+      return report_usage_error(error);
+    }
+  }
+  return run_basins(basins, command.options, command.jobs, command.timeout, command.summary);
 }
 
 }  // namespace lumping

@@ -22,8 +22,10 @@ struct CommandLine {
   // The basin directories named (relative to `directory`), lumped in this order; none for the
   // basin in the current directory.
   std::vector<std::string> basins;
-  int jobs = 1;       // -j N: the most basins lumped at once, each in a process of its own
-  int timeout = 0;    // --timeout SECONDS: a basin's process ended after that long; 0: no limit
+  int jobs = 1;     // -j N: the most basins lumped at once, each in a process of its own
+  int timeout = 0;  // --timeout SECONDS: a basin's process ended after that long; 0: no limit
+  // --summary FILE: one CSV line per basin, relative to the directory after -C; empty: none.
+  std::string summary;
   std::string error;  // after a usage error: what the report says after "lump: "
 };
 

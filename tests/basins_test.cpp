@@ -97,12 +97,47 @@ std::string prefixed(const std::string& directory, const std::string& text) {
   return native_lines(block);
 }
 
-// The summary, last on standard output; its time is whatever it took.
+// Standard output off a terminal: a line per basin as it ends, the summary line, then the basins
+// that were not lumped once more.
+struct Console {
+  std::vector<std::string> outcomes;
+  std::string summary;
+  std::vector<std::string> repeated;
+};
+
+Console read_console(const std::string& output) {
+  static const std::regex summary("[0-9]+ basins?( checked)?: .*, in [0-9]+\\.[0-9] s");
+  Console console;
+  bool after = false;
+  for (const std::string& line : lines_of(output)) {
+    if (!after && std::regex_match(line, summary)) {
+      console.summary = line;
+      after = true;
+    } else {
+      (after ? console.repeated : console.outcomes).push_back(line);
+    }
+  }
+  return console;
+}
+
+// Whether a line of standard output is the outcome of a basin that was not lumped (or had
+// findings): not one lumped, not one of a check table's lines, not one not started.
+bool not_lumped_line(const std::string& line) {
+  static const std::regex outcome(".*: (stopped|failed|checked, with findings)([: ].*)?");
+  return std::regex_match(line, outcome);
+}
+
+// The summary line with its counts (its time is whatever it took), and after it the outcome lines
+// of the basins not lumped, once more and in the same order.
 void expect_summary(const std::string& output, const std::string& counts) {
-  const std::vector<std::string> lines = lines_of(output);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(std::regex_match(lines.back(), std::regex(counts + ", in [0-9]+\\.[0-9] s")))
-      << lines.back();
+  const Console console = read_console(output);
+  EXPECT_TRUE(std::regex_match(console.summary, std::regex(counts + ", in [0-9]+\\.[0-9] s")))
+      << output;
+  std::vector<std::string> not_lumped;
+  for (const std::string& line : console.outcomes) {
+    if (not_lumped_line(line)) not_lumped.push_back(line);
+  }
+  EXPECT_EQ(console.repeated, not_lumped) << output;
 }
 
 // Each basin's lines stand together: once another basin's line came, its own do not come back.
@@ -215,14 +250,13 @@ TEST_F(ManyBasins, EachBasinLumpedApartAndReportedWithItsDirectory) {
 
   EXPECT_EQ(batch.exit_status, 2);
   EXPECT_EQ(batch.standard_error, expected_error);
-  const std::vector<std::string> outcomes = lines_of(batch.standard_output);
   EXPECT_EQ(
-      std::vector<std::string>(outcomes.begin(), outcomes.end() - 1),
+      read_console(batch.standard_output).outcomes,
       (std::vector<std::string>{
           "good1: lumped", "warn: lumped, with warnings", "stop: stopped: Mismatch in end date",
           "empty: stopped: No valid OUTPUTxx files present", "afile: failed (exit status 2)",
           "missing: failed (exit status 2)", "-dash: lumped", "sub/good2: lumped"}));
-  expect_summary(batch.standard_output, "8 basins: 4 lumped, 2 stopped, 2 failed");
+  expect_summary(batch.standard_output, "8 basins: 4 lumped, 1 with warnings, 2 stopped, 2 failed");
 }
 
 TEST_F(ManyBasins, ExitStatusIsTheHighestOfTheBasins) {
@@ -271,14 +305,14 @@ TEST_F(ManyBasins, JobsGiveWhatOneAtATimeGives) {
   EXPECT_EQ(five_files, one_files);
   expect_not_interleaved(five.standard_error);
   const auto sorted_lines = [](const std::string& text, bool without_summary) {
-    std::vector<std::string> lines = lines_of(text);
-    if (without_summary) lines.pop_back();
+    std::vector<std::string> lines = without_summary ? read_console(text).outcomes : lines_of(text);
     std::sort(lines.begin(), lines.end());
     return lines;
   };
   EXPECT_EQ(sorted_lines(five.standard_error, false), sorted_lines(one.standard_error, false));
   EXPECT_EQ(sorted_lines(five.standard_output, true), sorted_lines(one.standard_output, true));
-  expect_summary(five.standard_output, "25 basins: 12 lumped, 12 stopped, 1 failed");
+  expect_summary(five.standard_output,
+                 "25 basins: 12 lumped, 6 with warnings, 12 stopped, 1 failed");
 }
 
 // The options of a run reach every basin: --strict stops where a run would warn, -q silences the
@@ -288,9 +322,7 @@ TEST_F(ManyBasins, OptionsApplyToEveryBasin) {
   write_basin(root / "a", Basin::Good, 0);
   write_basin(root / "b", Basin::Warning, 1);
   const auto outcomes = [](const ProgramResult& result) {
-    std::vector<std::string> lines = lines_of(result.standard_output);
-    lines.pop_back();
-    return lines;
+    return read_console(result.standard_output).outcomes;
   };
   const ProgramResult strict = lump({"--strict", "a", "b"}, root);
   EXPECT_EQ(strict.exit_status, 1);
@@ -324,6 +356,187 @@ TEST_F(ManyBasins, OptionsApplyToEveryBasin) {
   expect_summary(check.standard_output, "2 basins checked: 1 clean, 1 with findings, 0 failed");
   EXPECT_FALSE(fs::exists(root / "a" / "OUTPUTDM.SUP"));
   EXPECT_FALSE(fs::exists(root / "b" / "OUTPUTDM.SUP"));
+}
+
+// A field of the summary as CSV requires it: in quotes, each quote doubled, where it holds a
+// comma, a quote or a line end.
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// The summary file's header line.
+const std::string SummaryHeader =
+    "directory,name,outcome,exit_status,stop,warnings,first_day,last_day,days,total_area,"
+    "mean_RUNOFF,mean_USZM,mean_LSZM,mean_GROUND,mean_SURFACE,mean_SNOW\n";
+
+// The summary line of a basin of write_basin that lumps without a word (seed 0 or 1): areas
+// 1 + seed and 2 + seed; RUNOFF of day k is 0.5 k + seed + 1 + (2 + seed) / (3 + 2 seed) after
+// lumping, the other five columns 1 to 5.
+std::string good_summary_line(const std::string& directory, const std::string& name, int seed) {
+  const std::string figures = seed == 0 ? "3,3.1666667" : "5,4.1";
+  return directory + "," + name + ",lumped,0,,0,2001-03-01,2001-03-05,5," + figures +
+         ",1,2,3,4,5\n";
+}
+
+// --summary over basins that lump, warn, stop and fail: one CSV line each, in the order given,
+// with the figures of those lumped, the stop text or failure of the others, and fields quoted as
+// CSV requires. The means are those of the days lumped: with --gaps missing the warning basin's
+// day 3 (sub-basin 2 has no record of it) is left out, with keep and area it counts as lumped.
+// The console and the basins' files are those of the same run without --summary.
+TEST_F(ManyBasins, SummaryFileTellsWhatHappenedToEachBasin) {
+  write_basin(root / "good", Basin::Good, 0);
+  write_basin(root / "warn", Basin::Warning, 1);
+  write_basin(root / "stop", Basin::Stop, 2);
+  write_basin(root / "empty", Basin::Empty, 3);
+  const std::string gone = "gone, \"really\"";  // no such directory
+  const std::string gone_report = lines_of(lump({"-C", gone}, root).standard_error).front();
+  const std::vector<std::string> basins = {"good", "warn", "stop", "empty", gone};
+  struct Case {
+    std::string gaps;
+    // The warning basin's figures, by hand: keep divides day 3 (sub-basin 1 alone, area 2 of 5)
+    // by the total area, area by that of sub-basin 1 alone.
+    std::string warn_figures;
+  };
+  const Case cases[] = {{"keep", "3.56,0.88,1.76,2.64,3.52,4.4"},
+                        {"missing", "4.1,1,2,3,4,5"},
+                        {"area", "3.98,1,2,3,4,5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gaps);
+    std::vector<std::string> arguments = {"--gaps", c.gaps};
+    arguments.insert(arguments.end(), basins.begin(), basins.end());
+    const ProgramResult without = lump(arguments, root);
+    const std::string lumped = top.read("runs/warn/OUTPUTDM.SUP");
+    arguments.insert(arguments.begin(), {"--summary", "summary.csv"});
+    const ProgramResult with = lump(arguments, root);
+    EXPECT_EQ(with.exit_status, 2);
+    EXPECT_EQ(with.exit_status, without.exit_status);
+    EXPECT_EQ(with.standard_error, without.standard_error);
+    EXPECT_EQ(read_console(with.standard_output).outcomes,
+              read_console(without.standard_output).outcomes);
+    expect_summary(with.standard_output,
+                   "5 basins: 2 lumped, 1 with warnings, 2 stopped, 1 failed");
+    EXPECT_EQ(top.read("runs/warn/OUTPUTDM.SUP"), lumped);
+    EXPECT_EQ(top.read("runs/summary.csv"),
+              SummaryHeader + good_summary_line("good", "good", 0) +
+                  "warn,warn,warnings,0,,1,2001-03-01,2001-03-05,5,5," + c.warn_figures + "\n" +
+                  "stop,stop,stopped,1,Mismatch in end date,0,,,,,,,,,,\n" +
+                  "empty,empty,stopped,1,No valid OUTPUTxx files present,0,,,,,,,,,,\n" +
+                  "\"gone, \"\"really\"\"\",,failed,2," + csv_field(gone_report) + ",,,,,,,,,,,\n");
+  }
+  // --name is every basin's name; -q silences the console, not the count of warnings.
+  const ProgramResult named =
+      lump({"-q", "--name", "Rhine, upper", "--summary", "named.csv", "warn", "stop"}, root);
+  EXPECT_EQ(named.standard_error, prefixed("stop", lump_in(root / "stop", {"-q"}).standard_error));
+  EXPECT_EQ(top.read("runs/named.csv"),
+            SummaryHeader +
+                "warn,\"Rhine, upper\",warnings,0,,1,2001-03-01,2001-03-05,5,5,"
+                "3.56,0.88,1.76,2.64,3.52,4.4\n"
+                "stop,\"Rhine, upper\",stopped,1,Mismatch in end date,0,,,,,,,,,,\n");
+}
+
+// With one basin, --summary lumps it as one of many, in a process of its own, so that even a run
+// that ends with a report gets its line: the current directory, or that of -C, which is also
+// where the summary's name is taken from (as `cd DIR && lump` would take it).
+TEST_F(ManyBasins, SummaryOfOneBasin) {
+  write_basin(root / "rhine", Basin::Good, 0);
+  const ProgramResult here = lump_in(root / "rhine", {"--summary", "summary.csv"});
+  EXPECT_EQ(here.exit_status, 0);
+  EXPECT_EQ(here.standard_error, "");
+  EXPECT_EQ(read_console(here.standard_output).outcomes, std::vector<std::string>{".: lumped"});
+  expect_summary(here.standard_output, "1 basin: 1 lumped, 0 with warnings, 0 stopped, 0 failed");
+  const std::string expected = SummaryHeader + good_summary_line(".", "rhine", 0);
+  EXPECT_EQ(top.read("runs/rhine/summary.csv"), expected);
+  fs::remove(root / "rhine" / "summary.csv");
+
+  const ProgramResult from_above =
+      lump({"-C", "runs/rhine", "--summary", "summary.csv"}, top.path());
+  EXPECT_EQ(from_above.exit_status, 0);
+  EXPECT_EQ(top.read("runs/rhine/summary.csv"), expected);
+  EXPECT_FALSE(fs::exists(top / "summary.csv"));
+
+  // An unreadable daily file: the report, and the basin's line all the same.
+  fs::create_directory(root / "rhine" / "OUTPUT01.SUP.d");
+  fs::remove(root / "rhine" / "OUTPUT01.SUP");
+  fs::rename(root / "rhine" / "OUTPUT01.SUP.d", root / "rhine" / "OUTPUT01.SUP");
+  const std::string report = lines_of(lump_in(root / "rhine").standard_error).front();
+  const ProgramResult failing = lump_in(root / "rhine", {"--summary", "summary.csv"});
+  EXPECT_EQ(failing.exit_status, 2);
+  EXPECT_EQ(top.read("runs/rhine/summary.csv"),
+            SummaryHeader + ".,,failed,2," + csv_field(report) + ",,,,,,,,,,,\n");
+}
+
+// A summary name that would take the place of a basin's file, of one of its outputs or of what is
+// no regular file, or --summary with --check, is a usage error, and nothing is lumped; a summary
+// that cannot be written is reported after the basins, with exit status 2, and an older one stays.
+TEST_F(ManyBasins, SummaryNamesThatCannotBeAndOneThatCannotBeWritten) {
+  write_basin(root / "a", Basin::Good, 0);
+  write_basin(root / "b", Basin::Good, 1);
+  fs::create_directory(root / "adirectory");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--summary", "a/OUTPUT01.SUP", "a", "b"},
+       "--summary a/OUTPUT01.SUP: a name ending in .SUP, as the basins' own files have"},
+      {{"--summary", "lumped.sup", "a"},
+       "--summary lumped.sup: a name ending in .SUP, as the basins' own files have"},
+      {{"--summary", "adirectory", "a"},
+       "--summary adirectory: a directory; the summary takes the place of a regular file only"},
+      {{"--csv", "series.csv", "--summary", "b/series.csv", "a", "b"},
+       "--summary b/series.csv: the same file as --csv series.csv of the basin b"},
+      {{"--check", "--summary", "s.csv", "a"}, "--summary: not with --check, which lumps no basin"},
+      {{"--summary", "", "a"}, "option '--summary' is given an empty value"},
+      {{"--summary", "s.csv", "--summary", "t.csv", "a"},
+       "option '--summary' is given more than once"},
+      {{"a", "--summary"}, "option '--summary' needs a value"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const ProgramResult result = lump(c.arguments, root);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.standard_error,
+              native_lines("lump: " + c.error + "\nTry 'lump --help' for more information.\n"));
+    EXPECT_FALSE(fs::exists(root / "a" / "OUTPUTDM.SUP"));
+  }
+
+  testing_support::write_file(root / "summary.csv", "older\n");
+  const ProgramResult replaced = lump({"--summary", "summary.csv", "a"}, root);
+  EXPECT_EQ(replaced.exit_status, 0);
+  EXPECT_EQ(top.read("runs/summary.csv"), SummaryHeader + good_summary_line("a", "a", 0));
+  const ProgramResult nowhere = lump({"--summary", "nowhere/summary.csv", "a", "b"}, root);
+  EXPECT_EQ(nowhere.exit_status, 2);
+  expect_summary(nowhere.standard_output,
+                 "2 basins: 2 lumped, 0 with warnings, 0 stopped, 0 failed");
+  EXPECT_EQ(nowhere.standard_error.rfind("lump: nowhere/summary.csv: ", 0), 0u)
+      << nowhere.standard_error;
+  EXPECT_TRUE(fs::exists(root / "b" / "OUTPUTDM.SUP"));
+}
+
+// The figures of a basin's process go only where this run names, and nothing of them stays in
+// the temporary directory; a variable of that name in the environment lump was started with
+// reaches no basin.
+TEST_F(ManyBasins, FiguresGoNowhereWithoutASummary) {
+  write_basin(root / "a", Basin::Good, 0);
+  write_basin(root / "b", Basin::Stop, 1);
+  const fs::path temporary = top / "tmp";
+  fs::create_directory(temporary);
+  testing_support::RunOptions options;
+  options.time_limit = std::chrono::seconds(60);
+  options.environment = {
+      {"TMPDIR", temporary.string()}, {"TMP", temporary.string()}, {"TEMP", temporary.string()}};
+  const auto run = [&](const std::vector<std::string>& arguments) {
+    return testing_support::run_program(LUMP_BINARY, arguments, root, options);
+  };
+  EXPECT_EQ(run({"--summary", "s.csv", "a", "b"}).exit_status, 1);
+  EXPECT_TRUE(fs::is_empty(temporary));
+  options.environment.emplace_back("LUMP_FIGURES_FILE", (top / "stray").string());
+  EXPECT_EQ(run({"a", "b"}).exit_status, 1);
+  EXPECT_FALSE(fs::exists(top / "stray"));
+  EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 // --timeout takes a whole number of seconds from 1; anything else is a usage error.
@@ -375,7 +588,7 @@ TEST_F(ManyBasins, ANameWithControlCharactersIsQuotedInItsLines) {
   EXPECT_EQ(batch.exit_status, 0);
   EXPECT_EQ(batch.standard_error, expected_error);
   EXPECT_EQ(batch.standard_output.rfind(expected_outcomes, 0), 0u) << batch.standard_output;
-  expect_summary(batch.standard_output, "5 basins: 5 lumped, 0 stopped, 0 failed");
+  expect_summary(batch.standard_output, "5 basins: 5 lumped, 5 with warnings, 0 stopped, 0 failed");
 }
 #endif
 
@@ -552,9 +765,10 @@ TEST_F(ManyBasins, ASignalEndsTheRunningBasinsAndTheRunWithASummary) {
     bool done = false;
     for (int attempt = 0; attempt < 10 && !done; ++attempt) {
       for (const std::string& basin : basins) fs::remove(root / basin / "OUTPUTDM.SUP");
-      const pid_t parent =
-          start_lump(root, {"-j", "1", "--csv", "series.csv", "signal-a", "signal-b", "signal-c"},
-                     top / "out", top / "err");
+      const pid_t parent = start_lump(root,
+                                      {"-j", "1", "--csv", "series.csv", "--summary", "summary.csv",
+                                       "signal-a", "signal-b", "signal-c"},
+                                      top / "out", top / "err");
       const StoppedBasin basin(parent, "signal-a");
       if (!basin.stopped()) {
         ASSERT_TRUE(wait_at_most(parent, std::chrono::seconds(60)));
@@ -578,17 +792,21 @@ TEST_F(ManyBasins, ASignalEndsTheRunningBasinsAndTheRunWithASummary) {
                                  std::string(::strsignal(signal)) + ")";
       EXPECT_EQ(testing_support::read_file(top / "err"), "signal-a: lump: " + killed + "\n");
       const std::string output = testing_support::read_file(top / "out");
-      const std::vector<std::string> outcomes = lines_of(output);
-      ASSERT_FALSE(outcomes.empty());
-      EXPECT_EQ(std::vector<std::string>(outcomes.begin(), outcomes.end() - 1),
+      EXPECT_EQ(read_console(output).outcomes,
                 (std::vector<std::string>{"signal-a: failed: " + killed, "signal-b: not started",
                                           "signal-c: not started"}));
-      expect_summary(output, "3 basins: 0 lumped, 0 stopped, 1 failed, 2 not started");
+      expect_summary(output,
+                     "3 basins: 0 lumped, 0 with warnings, 0 stopped, 1 failed, 2 not started");
       for (const fs::path& temporary : temporaries) {
         EXPECT_FALSE(fs::exists(temporary)) << temporary;
       }
       EXPECT_TRUE(fs::exists(foreign));
       fs::remove(foreign);
+      // Every basin named has its line, those not started too.
+      EXPECT_EQ(top.read("runs/summary.csv"), SummaryHeader + "signal-a,,failed,," + killed +
+                                                  ",,,,,,,,,,,\n" +
+                                                  "signal-b,,failed,,not started,,,,,,,,,,,\n" +
+                                                  "signal-c,,failed,,not started,,,,,,,,,,,\n");
       for (const std::string& name : basins) {
         EXPECT_FALSE(fs::exists(root / name / "OUTPUTDM.SUP")) << name;
       }
@@ -602,11 +820,11 @@ TEST_F(ManyBasins, ASignalEndsTheRunningBasinsAndTheRunWithASummary) {
 TEST_F(ManyBasins, ABasinBeyondTheTimeLimitIsEndedAndFails) {
   write_large_basin(root / "slow");
   write_basin(root / "quick1", Basin::Good, 1);
-  write_basin(root / "quick2", Basin::Good, 2);
   for (int attempt = 0; attempt < 10; ++attempt) {
     fs::remove(root / "slow" / "OUTPUTDM.SUP");
-    const pid_t parent = start_lump(root, {"-j", "2", "--timeout", "1", "slow", "quick1", "quick2"},
-                                    top / "out", top / "err");
+    const pid_t parent = start_lump(
+        root, {"-j", "2", "--timeout", "1", "--summary", "summary.csv", "slow", "quick1"},
+        top / "out", top / "err");
     const StoppedBasin basin(parent, "slow");
     if (!basin.stopped()) {
       ASSERT_TRUE(wait_at_most(parent, std::chrono::seconds(60)));
@@ -622,14 +840,14 @@ TEST_F(ManyBasins, ABasinBeyondTheTimeLimitIsEndedAndFails) {
     EXPECT_EQ(testing_support::read_file(top / "err"),
               "slow: lump: ended after the time limit of 1 s\n");
     const std::string output = testing_support::read_file(top / "out");
-    std::vector<std::string> outcomes = lines_of(output);
-    ASSERT_FALSE(outcomes.empty());
-    outcomes.pop_back();
+    std::vector<std::string> outcomes = read_console(output).outcomes;
     std::sort(outcomes.begin(), outcomes.end());
-    EXPECT_EQ(outcomes,
-              (std::vector<std::string>{"quick1: lumped", "quick2: lumped",
-                                        "slow: failed: ended after the time limit of 1 s"}));
-    expect_summary(output, "3 basins: 2 lumped, 0 stopped, 1 failed");
+    EXPECT_EQ(outcomes, (std::vector<std::string>{
+                            "quick1: lumped", "slow: failed: ended after the time limit of 1 s"}));
+    expect_summary(output, "2 basins: 1 lumped, 0 with warnings, 0 stopped, 1 failed");
+    EXPECT_EQ(top.read("runs/summary.csv"),
+              SummaryHeader + "slow,,failed,,ended after the time limit of 1 s,,,,,,,,,,,\n" +
+                  good_summary_line("quick1", "quick1", 1));
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_FALSE(fs::exists(root / "slow" / "OUTPUTDM.SUP"));
     return;
@@ -658,7 +876,8 @@ TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
       if (out < 0 || err < 0 || ::chdir(root.c_str()) != 0) ::_exit(127);
       ::dup2(out, 1);
       ::dup2(err, 2);
-      ::execl(LUMP_BINARY, LUMP_BINARY, "before", "victim", "after", static_cast<char*>(nullptr));
+      ::execl(LUMP_BINARY, LUMP_BINARY, "--summary", "summary.csv", "before", "victim", "after",
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     // The basin's process is the one whose command line names the victim's directory.
@@ -682,13 +901,17 @@ TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(testing_support::read_file(error), "victim: lump: killed by signal 9 (Killed)\n");
-    const std::vector<std::string> outcomes = lines_of(out);
     EXPECT_EQ(
-        std::vector<std::string>(outcomes.begin(), outcomes.end() - 1),
+        read_console(out).outcomes,
         (std::vector<std::string>{"before: lumped", "victim: failed: killed by signal 9 (Killed)",
                                   "after: lumped"}));
-    expect_summary(out, "3 basins: 2 lumped, 0 stopped, 1 failed");
+    expect_summary(out, "3 basins: 2 lumped, 0 with warnings, 0 stopped, 1 failed");
     EXPECT_FALSE(fs::exists(victim / "OUTPUTDM.SUP"));
+    // Killed, it told nothing and has no exit status of its own.
+    EXPECT_EQ(top.read("runs/summary.csv"),
+              SummaryHeader + good_summary_line("before", "before", 0) +
+                  "victim,,failed,,killed by signal 9 (Killed),,,,,,,,,,,\n" +
+                  good_summary_line("after", "after", 1));
     return;
   }
   FAIL() << "the basin's process ended each time before it could be killed";
@@ -734,7 +957,8 @@ TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {
       "(\r\\[#{10}\\.{10}\\] 1/2 basins: 1 lumped, 0 stopped, 0 failed, [0-9.]+ s *)+"
       "\r +\r"
       "(\r\\[#{20}\\] 2/2 basins: 1 lumped, 1 stopped, 0 failed, [0-9.]+ s *)+"
-      "\r\n2 basins: 1 lumped, 1 stopped, 0 failed, in [0-9.]+ s\r\n");
+      "\r\n2 basins: 1 lumped, 0 with warnings, 1 stopped, 0 failed, in [0-9.]+ s\r\n"
+      "b: stopped: Mismatch in end date\r\n");
   EXPECT_TRUE(std::regex_match(shown, expected)) << shown;
   const std::string error = testing_support::read_file(error_path);
   EXPECT_EQ(error.rfind("b: Mismatch in end date\nb: lump: OUTPUT02.SUP:", 0), 0u) << error;

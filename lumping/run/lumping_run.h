@@ -47,6 +47,9 @@ class LumpingRun {
   void writing_pass();
   void write_check_table() const;
   outputs::LumpedSeries lumped_series(double seconds) const;
+  // For the summary of a many-basin run: the basin's figures, to the file that the environment
+  // names, if it names one (basin_figures.cpp).
+  void write_figures(bool lumped) const;
   std::int64_t days() const { return std::int64_t{end_seq_} - start_seq_ + 1; }
   float area_of(std::int32_t subbasin) const {
     return subbasin_area_[static_cast<std::size_t>(subbasin - 1)];

@@ -74,12 +74,14 @@ int LumpingRun::run() {
     if (!options_.quiet) {
       for (const std::string& warning : warnings_) io::write_error_line(warning);
     }
+    write_figures(false);  // for the summary of many basins
     return ExitStopped;
   }
   writing_pass();
   if (!options_.quiet) {
     for (const std::string& warning : warnings_) io::write_error_line(warning);
   }
+  write_figures(true);  // for the summary of many basins
   return ExitNormal;
 }
 

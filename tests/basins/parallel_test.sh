@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The GNU parallel example for real: the example command over 40 basins, four at once, its exit
 # status and job log, each basin's messages tagged, and every OUTPUTDM.SUP compared with a serial
-# run; then one basin that stops, which the exit status and the job log must show. Skipped (77)
-# where GNU parallel is not installed, except with CI=true.
+# run, and its summary line; then basins that stop or warn, which the exit status, the job log
+# and the summary must show. Skipped (77) where GNU parallel is not installed, except with
+# CI=true.
 #
 #   parallel_test.sh LUMP EXAMPLES_DIR
 set -euo pipefail
@@ -27,16 +28,37 @@ LUMP="$lump" timeout 120 "$examples/cluster/lump-parallel.sh" basins.txt --jobs 
 [ ! -s parallel.err ] || fail "messages on standard error: $(cat parallel.err)"
 [ "$(awk -F '\t' 'NR > 1 && $7 == 0' lump-parallel.log | wc -l)" -eq 40 ] ||
   fail "the job log does not show 40 lumped basins: $(cat lump-parallel.log)"
+[ "$(grep -c ': lumped$' parallel.out)" -eq 40 ] || fail "not 40 lines of lumped basins: $(cat parallel.out)"
+tail -n 1 parallel.out | grep -Eq '^40 basins: 40 lumped, 0 with warnings, 0 stopped, 0 failed, in [0-9]+\.[0-9] s$' ||
+  fail "no summary line: $(cat parallel.out)"
 compare_with_serial "$lump" basins.txt
 
-# A basin that stops: its status in the job log and as the exit status, its messages tagged.
-mkdir empty
-printf 'basin-1\nempty\nbasin-2\n' >some.txt
+# A basin that stops, one whose name holds a tab, one that lumps with a warning: the status in the
+# job log and as the exit status, the messages tagged as lump tags them, the outcome of each basin
+# and the summary line as lump's, and the basins that stopped once more after it.
+mkdir empty "tab	empty" warn
+cp basin-1/* warn/
+sed -i '10d' warn/OUTPUT0*.SUP
+printf 'basin-1\nempty\nbasin-2\ntab\tempty\nwarn\n' >some.txt
 status=0
 LUMP="$lump" timeout 60 "$examples/cluster/lump-parallel.sh" some.txt >some.out 2>some.err ||
   status=$?
 [ "$status" -eq 1 ] || fail "a stopped basin gave exit status $status"
-grep -q "^empty	No valid OUTPUTxx files present$" some.err || fail "untagged stop: $(cat some.err)"
-[ "$(awk -F '\t' 'NR > 1 && $7 == 1 { print $9 }' lump-parallel.log)" = "$(printf '%q' "$lump") -C empty >/dev/null" ] ||
+grep -q "^empty: No valid OUTPUTxx files present$" some.err || fail "untagged stop: $(cat some.err)"
+grep -q "^tab	empty: No valid OUTPUTxx files present$" some.err ||
+  fail "untagged stop of a name with a tab: $(cat some.err)"
+grep -q "^warn: lump: warning: " some.err || fail "untagged warning: $(cat some.err)"
+[ "$(awk -F '\t' -v command="$(printf '%q' "$lump") -C empty >/dev/null" \
+  'NR > 1 && $7 == 1 && $9 == command' lump-parallel.log | wc -l)" -eq 1 ] ||
   fail "the job log does not show the stop: $(cat lump-parallel.log)"
-echo "the stopped basin shown in the exit status, the job log and its tagged messages"
+expected="basin-1: lumped
+empty: stopped: No valid OUTPUTxx files present
+basin-2: lumped
+tab	empty: stopped: No valid OUTPUTxx files present
+warn: lumped, with warnings
+5 basins: 3 lumped, 1 with warnings, 2 stopped, 0 failed, in T s
+empty: stopped: No valid OUTPUTxx files present
+tab	empty: stopped: No valid OUTPUTxx files present"
+shown="$(sed -E 's/, in [0-9]+\.[0-9] s$/, in T s/' some.out)"
+[ "$shown" = "$expected" ] || fail "standard output is not lump's for many basins: $shown"
+echo "the stopped basins shown in the exit status, the job log, the summary and their tagged messages"

@@ -124,7 +124,7 @@ output="$(LUMP="$lump" timeout 180 sbatch --parsable --wait --array="1-$tasks" -
   fail "the job array did not succeed: $(cat lump-*.out 2>/dev/null)"
 job="${output%%;*}"
 for ((task = 1; task <= tasks; task++)); do
-  grep -q "^8 basins: 8 lumped, 0 stopped, 0 failed" "lump-${job}_$task.out" ||
+  grep -q "^8 basins: 8 lumped, 0 with warnings, 0 stopped, 0 failed" "lump-${job}_$task.out" ||
     fail "task $task: $(cat "lump-${job}_$task.out")"
 done
 job=""

@@ -1,0 +1,260 @@
+#include "basin_summary.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include "io/units.h"
+#include "outputs/text.h"
+#include "record/layout.h"
+
+namespace lumping {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The units of the parent's own files: the summary, and a basin's figures while they are read.
+constexpr std::int32_t SummaryUnit = 30;
+constexpr std::int32_t FiguresUnit = 31;
+
+constexpr std::size_t FixedFigureCount = 11;  // warnings, period, days, area, six means
+
+void append_escaped(std::string& line, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '\\':
+        line += "\\\\";
+        break;
+      case '\t':
+        line += "\\t";
+        break;
+      case '\r':
+        line += "\\r";
+        break;
+      case '\n':
+        line += "\\n";
+        break;
+      default:
+        line += c;
+    }
+  }
+}
+
+std::optional<std::string> unescaped(std::string_view text) {
+  std::string plain;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\\') {
+      plain += text[at];
+      continue;
+    }
+    if (++at == text.size()) return std::nullopt;
+    switch (text[at]) {
+      case '\\':
+        plain += '\\';
+        break;
+      case 't':
+        plain += '\t';
+        break;
+      case 'r':
+        plain += '\r';
+        break;
+      case 'n':
+        plain += '\n';
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return plain;
+}
+
+// A figure as the run writes it: digits, a sign, a point, an exponent, the dashes of a date.
+bool plain_figure(std::string_view text) {
+  for (const char c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '+' && c != '.') {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string figures_line(const BasinFigures& figures) {
+  std::string line = std::to_string(figures.warnings);
+  for (const std::string* figure :
+       {&figures.first_day, &figures.last_day, &figures.days, &figures.total_area}) {
+    line += '\t';
+    line += *figure;
+  }
+  for (const std::string& mean : figures.means) {
+    line += '\t';
+    line += mean;
+  }
+  line += '\t';
+  append_escaped(line, figures.name);
+  return line;
+}
+
+std::optional<BasinFigures> read_figures_line(std::string_view text) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (fields.size() < FixedFigureCount) {
+    const std::size_t tab = text.find('\t', start);
+    if (tab == std::string_view::npos) return std::nullopt;
+    fields.push_back(text.substr(start, tab - start));
+    start = tab + 1;
+  }
+  text.remove_prefix(start);  // the name
+  BasinFigures figures;
+  const std::string_view count = fields[0];
+  const auto [end, error] =
+      std::from_chars(count.data(), count.data() + count.size(), figures.warnings);
+  if (error != std::errc() || end != count.data() + count.size()) return std::nullopt;
+  for (const std::string_view field : fields) {
+    if (!plain_figure(field)) return std::nullopt;
+  }
+  figures.first_day = fields[1];
+  figures.last_day = fields[2];
+  figures.days = fields[3];
+  figures.total_area = fields[4];
+  for (std::size_t i = 0; i < figures.means.size(); ++i) figures.means[i] = fields[5 + i];
+  std::optional<std::string> name = unescaped(text);
+  if (!name) return std::nullopt;
+  figures.name = std::move(*name);
+  return figures;
+}
+
+std::string csv_field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string summary_bytes(const std::vector<SummaryRow>& rows) {
+  std::string text =
+      "directory,name,outcome,exit_status,stop,warnings,first_day,last_day,days,"
+      "total_area";
+  for (const std::string_view value : record::ValueNames) {
+    text += ",mean_";
+    text += value;
+  }
+  text += '\n';
+  for (const SummaryRow& row : rows) {
+    text += csv_field(row.directory);
+    text += ',';
+    text += csv_field(row.figures ? row.figures->name : row.name);
+    text += ',' + row.outcome + ',' + row.exit_status + ',' + csv_field(row.stop) + ',';
+    if (row.figures) {
+      const BasinFigures& figures = *row.figures;
+      text += std::to_string(figures.warnings);
+      for (const std::string* figure :
+           {&figures.first_day, &figures.last_day, &figures.days, &figures.total_area}) {
+        text += ',' + *figure;
+      }
+      for (const std::string& mean : figures.means) text += ',' + mean;
+    } else {
+      text += std::string(4 + record::ValueNames.size(), ',');
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::string summary_name_error(const std::string& file, const std::vector<std::string>& basins,
+                               const RunOptions& options) {
+  const fs::path path = fs::u8path(file);
+  std::string last = path.filename().string();
+  for (char& c : last) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (last.size() >= 4 && last.compare(last.size() - 4, 4, ".SUP") == 0) {
+    return "--summary " + file + ": a name ending in .SUP, as the basins' own files have";
+  }
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (!error && fs::exists(status) && !fs::is_regular_file(status)) {
+    return "--summary " + file +
+           (fs::is_directory(status) ? ": a directory" : ": not a regular file") +
+           "; the summary takes the place of a regular file only";
+  }
+  // Written after every basin has ended, it would take the place of a basin's further output.
+  const fs::path summary = fs::weakly_canonical(fs::absolute(path, error), error);
+  for (const std::string& basin : basins) {
+    for (std::size_t i = 0; i < OutputFormatCount; ++i) {
+      if (options.outputs[i].empty()) continue;
+      const fs::path output = fs::u8path(basin) / fs::u8path(options.outputs[i]);
+      std::error_code ignored;
+      if (fs::weakly_canonical(fs::absolute(output, ignored), ignored) == summary) {
+        return "--summary " + file + ": the same file as " + std::string(OutputFormats[i].flag) +
+               " " + options.outputs[i] + " of the basin " + basin;
+      }
+    }
+  }
+  return {};
+}
+
+void write_summary(const std::string& file, const std::vector<SummaryRow>& rows) {
+  // Lines end in LF on every platform, as those of the CSV series do.
+  const std::string text = summary_bytes(rows);
+  wenlo::io::open_replacing_or_exit(SummaryUnit, file);
+  if (const wenlo::io::Status status = wenlo::io::write_bytes(
+          SummaryUnit, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+      status != wenlo::io::Success) {
+    wenlo::io::exit_with_unit_report(SummaryUnit, status);
+  }
+  wenlo::io::put_in_place_or_exit(std::array{SummaryUnit});
+}
+
+FiguresDirectory::FiguresDirectory() {
+  std::error_code error;
+  const fs::path temporary = fs::temp_directory_path(error);
+  if (error) {
+    error_ = "no temporary directory for the basins' figures: " + error.message();
+    return;
+  }
+  std::random_device device;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate = temporary / ("lump-figures-" + std::to_string(device()));
+    // Made here, or another's: only one this call made is taken.
+    if (fs::create_directory(candidate, error) && !error) {
+      fs::permissions(candidate, fs::perms::owner_all, error);
+      path_ = candidate;
+      return;
+    }
+  }
+  error_ = temporary.string() + ": cannot make a directory for the basins' figures" +
+           (error ? ": " + error.message() : std::string());
+}
+
+FiguresDirectory::~FiguresDirectory() {
+  if (path_.empty()) return;
+  std::error_code error;
+  fs::remove_all(path_, error);
+}
+
+fs::path FiguresDirectory::file_of(std::size_t basin) const {
+  return path_ / ("basin-" + std::to_string(basin) + ".txt");
+}
+
+std::optional<BasinFigures> FiguresDirectory::read(std::size_t basin) const {
+  if (path_.empty()) return std::nullopt;
+  const std::string name = file_of(basin).string();
+  // The basin's run puts the file in place whole, or not at all.
+  if (wenlo::io::open_existing(FiguresUnit, name) != wenlo::io::Success) return std::nullopt;
+  std::string_view line;
+  std::optional<BasinFigures> figures;
+  if (wenlo::io::read_line(FiguresUnit, line) == wenlo::io::Success) {
+    figures = read_figures_line(line);
+  }
+  wenlo::io::close(FiguresUnit, wenlo::io::CloseMode::Delete);
+  return figures;
+}
+
+}  // namespace lumping

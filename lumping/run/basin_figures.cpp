@@ -1,0 +1,69 @@
+// What a basin's run tells the many-basin run that started it, for its summary file: the name,
+// the period, the area and the basin means, written to the file that the environment names.
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "basin_summary.h"
+#include "dates.h"
+#include "io/units.h"
+#include "outputs/series.h"
+#include "outputs/text.h"
+#include "run/lumping_run.h"
+
+namespace lumping::run {
+namespace {
+
+// Free whatever the run did before: its own units are below it.
+constexpr std::int32_t FiguresUnit = 40;
+
+}  // namespace
+
+void LumpingRun::write_figures(bool lumped) const {
+  const char* const file = std::getenv(FiguresVariable);
+  if (file == nullptr || *file == '\0') return;
+  BasinFigures figures;
+  figures.name = options_.name;
+  if (figures.name.empty()) {
+    std::error_code error;
+    figures.name = std::filesystem::current_path(error).filename().string();
+  }
+  figures.warnings = warnings_.size();
+  if (lumped && days() > 0) {
+    figures.first_day = iso_date(start_seq_);
+    figures.last_day = iso_date(end_seq_);
+    figures.days = std::to_string(days());
+    outputs::append_float(figures.total_area, static_cast<float>(total_area_));
+    // The lumped values as the outputs see them, so that a day written as missing is left out
+    // exactly where they show it as missing.
+    outputs::LumpedSeries series;
+    series.days = {weighted_sum_.data(), static_cast<std::size_t>(days())};
+    series.coverage = coverage_;
+    series.gaps = gaps_;
+    std::array<double, record::Layout.value_count> sums{};
+    std::int64_t counted = 0;
+    for (std::size_t day = 0; day < series.days.size(); ++day) {
+      if (series.missing(day)) continue;
+      for (std::size_t column = 0; column < sums.size(); ++column) {
+        sums[column] += static_cast<double>(series.days[day][column]);
+      }
+      ++counted;
+    }
+    if (counted > 0) {
+      for (std::size_t column = 0; column < sums.size(); ++column) {
+        outputs::append_float(figures.means[column],
+                              static_cast<float>(sums[column] / static_cast<double>(counted)));
+      }
+    }
+  }
+  // Put in place whole or not at all: the parent takes a file that is not there as no figures.
+  // A failure here changes nothing of the run, its console or its status.
+  if (io::open_replacing(FiguresUnit, file) != io::Success) return;
+  io::PlacingFailure failure;
+  if (io::write_line(FiguresUnit, figures_line(figures)) != io::Success ||
+      io::put_in_place(std::array{FiguresUnit}, failure) != io::Success) {
+    io::close(FiguresUnit, io::CloseMode::Delete);
+  }
+}
+
+}  // namespace lumping::run
