@@ -54,7 +54,7 @@ void add_help_line(std::string& text, std::string_view names, std::string_view h
                    std::size_t column) {
   text += "  ";
   text += names;
-  if (2 + names.size() + 1 > column) {
+  if (2 + names.size() + 2 > column) {
     text += '\n';
     text.append(column, ' ');
   } else {
