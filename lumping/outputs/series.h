@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagnostics.h"
@@ -43,6 +44,12 @@ struct LumpedSeries {
   bool missing(std::size_t day) const {
     return gaps != Gaps::Keep && day < coverage.size() && coverage[day] < 1.0f &&
            days[day][0] == MissingValue;
+  }
+  // The coverage of the day of index `day`: 1 where the run kept none.
+  float coverage_of(std::size_t day) const { return day < coverage.size() ? coverage[day] : 1.0f; }
+  // The name the outputs give the basin; never empty.
+  std::string_view shown_name() const {
+    return name.empty() ? std::string_view("unnamed basin") : std::string_view(name);
   }
 };
 
