@@ -104,11 +104,13 @@ def expected_values(directory: str, subbasins: int, days: int):
     return (sums.astype(np.float64) * (1.0 / total)).astype(np.float32)
 
 
-def run_lump(lump: str, directory: str, *arguments: str) -> None:
+def run_lump(lump: str, directory: str, *arguments) -> None:
+    """Runs lump in `directory`; an argument may be bytes, as a POSIX command line takes them."""
     result = subprocess.run([lump, *arguments], cwd=directory, capture_output=True, text=True,
                             timeout=60)
-    check(result.returncode == 0, f"lump {' '.join(arguments)} ended with {result.returncode}: "
-                                  f"{result.stderr}")
+    shown = " ".join(a.decode("utf-8", "replace") if isinstance(a, bytes) else a
+                     for a in arguments)
+    check(result.returncode == 0, f"lump {shown} ended with {result.returncode}: {result.stderr}")
 
 
 def png_pixels(path: str):
@@ -153,6 +155,12 @@ def png_pixels(path: str):
         rows.append([tuple(line[x:x + 3]) for x in range(0, stride, channels)])
         previous = line
     return rows
+
+
+def coverage_coloured(pixel) -> bool:
+    """A pixel of the marks of the days under full coverage (#d95f02): red well above blue."""
+    r, g, b = pixel
+    return r > 150 and r - b > 100 and r - g > 60
 
 
 def series_coloured(pixel) -> bool:
