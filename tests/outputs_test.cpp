@@ -354,6 +354,24 @@ TEST(OutputsGaps, EachChoiceIsWhatTheOutputsHoldAndSay) {
   }
 }
 
+// A day written as missing is empty in the CSV and marked in the report even where the missing
+// sub-basin's share is so small (1e-8 of the total area) that the day's coverage rounds to 1.
+TEST(OutputsGaps, ADayWrittenAsMissingIsMissingThoughItsCoverageRoundsToOne) {
+  TemporaryDirectory dir;
+  write_gappy_basin(dir.path());
+  dir.write("Param01.SUP", parameter_file("   100.000000"));
+  dir.write("Param02.SUP", parameter_file("     0.000001"));
+  const ProgramResult result = run_program(
+      LUMP_BINARY, {"--gaps", "missing", "--csv", "series.csv", "--report", "report.html"},
+      dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string csv = dir.read("series.csv");
+  EXPECT_NE(csv.find("\n1995-01-02,,,,,,,1\n"), std::string::npos) << csv;
+  EXPECT_EQ(csv.find("-9999"), std::string::npos) << csv;
+  EXPECT_NE(dir.read("report.html").find("<p class=\"coverage\">1 day has records of less than"),
+            std::string::npos);
+}
+
 // A century of zero runoff with one day of 50 cm: the hydrograph's highest point is that day,
 // at the top of its axis, and the files stay far below 1 MB.
 TEST(OutputsPlot, KeepsASingleDayPeakOfACenturyInASmallFile) {

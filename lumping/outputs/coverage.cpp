@@ -9,10 +9,9 @@ namespace lumping::outputs {
 
 std::vector<PartialDays> partial_days(const LumpedSeries& series) {
   std::vector<PartialDays> runs;
-  const std::size_t days = std::min(series.days.size(), series.coverage.size());
-  for (std::size_t k = 0; k < days; ++k) {
-    const float share = series.coverage[k];
-    if (!(share < 1.0f)) continue;
+  for (std::size_t k = 0; k < series.days.size(); ++k) {
+    const float share = series.coverage_of(k);
+    if (!(share < 1.0f) && !series.missing(k)) continue;
     if (!runs.empty() && runs.back().last + 1 == k) {
       runs.back().last = k;
       runs.back().least = std::min(runs.back().least, share);
@@ -59,6 +58,10 @@ std::string percent_text(double share) {
   return text + " %";
 }
 
+std::string partial_percent_text(float share) {
+  return share < 1.0f ? percent_text(share) : "nearly 100 %";
+}
+
 std::string coverage_sentence(const LumpedSeries& series) {
   const std::vector<PartialDays> runs = partial_days(series);
   if (runs.empty()) return "Every day has a record of every lumped sub-basin.";
@@ -68,8 +71,8 @@ std::string coverage_sentence(const LumpedSeries& series) {
   for (const PartialDays& run : runs) {
     count += run.last - run.first + 1;
     for (std::size_t k = run.first; k <= run.last; ++k) {
-      if (series.coverage[k] < least) {
-        least = series.coverage[k];
+      if (series.coverage_of(k) < least) {
+        least = series.coverage_of(k);
         least_day = k;
       }
     }
@@ -79,8 +82,8 @@ std::string coverage_sentence(const LumpedSeries& series) {
   };
   std::string text = std::to_string(count) + (count == 1 ? " day has" : " days have");
   text += " records of less than the whole area (";
-  text += count == 1 ? date(least_day) + ", " + percent_text(least)
-                     : "the least " + percent_text(least) + ", on " + date(least_day);
+  text += count == 1 ? date(least_day) + ", " + partial_percent_text(least)
+                     : "the least " + partial_percent_text(least) + ", on " + date(least_day);
   text += "), marked under the hydrograph. With --gaps " + std::string(gaps_name(series.gaps)) +
           ", " + std::string(gaps_effect(series.gaps)) + ".";
   return text;

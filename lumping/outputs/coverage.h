@@ -11,7 +11,8 @@
 
 namespace lumping::outputs {
 
-// A run of consecutive days of coverage under 1, by their indexes (0 = the first day).
+// A run of consecutive days of coverage under 1 (or written as missing), by their indexes (0 = the
+// first day).
 struct PartialDays {
   std::size_t first = 0;
   std::size_t last = 0;
@@ -35,5 +36,8 @@ std::string coverage_sentence(const LumpedSeries& series);
 // A share as a percentage for the eye, "66.7 %": never "100 %" for a share under 1, nor "0 %" for
 // one above 0, so that a day marked as partial never reads as full.
 std::string percent_text(double share);
+// The same for the coverage of a day under full coverage, which may have rounded to 1 (see
+// LumpedSeries::missing): "nearly 100 %" then.
+std::string partial_percent_text(float share);
 
 }  // namespace lumping::outputs

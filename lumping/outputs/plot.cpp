@@ -291,9 +291,10 @@ std::string coverage_marks(const LumpedSeries& series, double left, double width
            date(mark.first) + "\" data-last-day=\"" + date(mark.last) + "\" data-days=\"" + count +
            "\"><title>";
     svg += mark.count == 1
-               ? date(mark.first) + ": " + percent_text(mark.least) + " of the area has a record"
+               ? date(mark.first) + ": " + partial_percent_text(mark.least) +
+                     " of the area has a record"
                : date(mark.first) + " to " + date(mark.last) + ": " + count +
-                     " days under full coverage, the least " + percent_text(mark.least);
+                     " days under full coverage, the least " + partial_percent_text(mark.least);
     svg += "</title></rect>\n";
   }
   svg += "</g>\n";
