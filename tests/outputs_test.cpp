@@ -4,7 +4,9 @@
 // single day's peak in a small file. tests/outputs/ reads them back with their users' tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -43,28 +45,31 @@ std::string parameter_file(const char* area) {
 // Two sub-basins of area 2 over three days. Their values are chosen so that the lumped ones are
 // exact: 0.1149 in both lumps to the float nearest 0.1149, whose shortest text is "0.1149", not
 // the four digits of OUTPUTDM.SUP.
-void write_small_basin(const TemporaryDirectory& dir, const std::string& basin_line) {
-  dir.write("Param01.SUP", parameter_file("     2.000000"));
-  dir.write("Param02.SUP", parameter_file("     2.000000"));
-  dir.write("OUTPUT01.SUP",
-            daily_file(basin_line, {" 0.1149E+00 0.5000E+00 0.1250E+01 0.7500E+00 0.0000E+00 "
-                                    "0.3000E+05",
-                                    " 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01 "
-                                    "0.1000E+01",
-                                    " 0.1234E+03 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 "
-                                    "0.0000E+00"}));
-  dir.write("OUTPUT02.SUP",
-            daily_file("Distributed model output, sub-basin  2, basin SUP",
-                       {" 0.1149E+00 0.2500E+00 0.1250E+01 0.2500E+00 0.0000E+00 0.1000E+05",
-                        " 0.3000E+01 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01",
-                        " 0.1234E+03 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.5000E+00"}));
+void write_small_basin(const fs::path& dir, const std::string& basin_line) {
+  const auto write = [&dir](const char* name, const std::string& text) {
+    testing_support::write_file(dir / name, text);
+  };
+  write("Param01.SUP", parameter_file("     2.000000"));
+  write("Param02.SUP", parameter_file("     2.000000"));
+  write("OUTPUT01.SUP",
+        daily_file(basin_line, {" 0.1149E+00 0.5000E+00 0.1250E+01 0.7500E+00 0.0000E+00 "
+                                "0.3000E+05",
+                                " 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01 "
+                                "0.1000E+01",
+                                " 0.1234E+03 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 "
+                                "0.0000E+00"}));
+  write("OUTPUT02.SUP",
+        daily_file("Distributed model output, sub-basin  2, basin SUP",
+                   {" 0.1149E+00 0.2500E+00 0.1250E+01 0.2500E+00 0.0000E+00 0.1000E+05",
+                    " 0.3000E+01 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01",
+                    " 0.1234E+03 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.5000E+00"}));
 }
 
 const std::string SmallBasinCsv =
-    "date,RUNOFF,USZM,LSZM,GROUND,SURFACE,SNOW\n"
-    "1995-01-01,0.1149,0.375,1.25,0.5,0,20000\n"
-    "1995-01-02,2,1,1,1,1,1\n"
-    "1995-01-03,123.4,0,0,0,0,0.25\n";
+    "date,RUNOFF,USZM,LSZM,GROUND,SURFACE,SNOW,coverage\n"
+    "1995-01-01,0.1149,0.375,1.25,0.5,0,20000,1\n"
+    "1995-01-02,2,1,1,1,1,1,1\n"
+    "1995-01-03,123.4,0,0,0,0,0.25,1\n";
 
 const std::string BasinLine = "Distributed model output, sub-basin  1, basin SUP";
 
@@ -107,7 +112,7 @@ std::vector<std::pair<double, double>> path_points(const std::string& d) {
 bool netcdf_built() {
   static const bool built = [] {
     TemporaryDirectory dir;
-    write_small_basin(dir, BasinLine);
+    write_small_basin(dir.path(), BasinLine);
     return run_program(LUMP_BINARY, {"--netcdf", "probe.nc"}, dir.path()).exit_status == 0;
   }();
   return built;
@@ -127,7 +132,7 @@ std::vector<std::string> built_outputs() {
 TEST(OutputsCsv, HoldsEachDayAsTheShortestTextOfItsLumpedFloat) {
   for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"-q"}}) {
     TemporaryDirectory dir;
-    write_small_basin(dir, BasinLine);
+    write_small_basin(dir.path(), BasinLine);
     ASSERT_EQ(run_program(LUMP_BINARY, dir.path()).exit_status, 0);
     const std::string plain_lumped = dir.read("OUTPUTDM.SUP");
     std::vector<std::string> arguments = extra;
@@ -144,7 +149,7 @@ TEST(OutputsCsv, HoldsEachDayAsTheShortestTextOfItsLumpedFloat) {
 
 TEST(OutputsReport, HoldsThePeriodTheSubbasinsAndTheCharts) {
   TemporaryDirectory dir;
-  write_small_basin(dir, BasinLine);
+  write_small_basin(dir.path(), BasinLine);
   const ProgramResult result =
       run_program(LUMP_BINARY, {"--report", "report.html", "--plot", "runoff.svg"}, dir.path());
   ASSERT_EQ(result.exit_status, 0) << result.standard_error;
@@ -175,7 +180,7 @@ TEST(OutputsReport, HoldsThePeriodTheSubbasinsAndTheCharts) {
             std::string::npos);
 }
 
-TEST(OutputsReport, EscapesTheBasinLine) {
+TEST(OutputsReport, EscapesTheBasinLineAndTheName) {
   TemporaryDirectory dir;
   // Besides markup: a C0 control, a byte that is no UTF-8, U+FFFE and U+FFFF (no XML character;
   // an XML parser refuses a file that holds them) and a C1 control, each to become U+FFFD, and
@@ -183,22 +188,188 @@ TEST(OutputsReport, EscapesTheBasinLine) {
   const std::string hostile =
       "<script>alert('x')</script> & \"</title><b>\" \x01 \xff \xEF\xBF\xBE \xEF\xBF\xBF \xC2\x85 "
       "\xC3\xA9\xEF\xBF\xBD\xF4\x8F\xBF\xBF";
-  write_small_basin(dir, hostile);
-  ASSERT_EQ(
-      run_program(LUMP_BINARY, {"--report", "report.html", "--plot", "runoff.svg"}, dir.path())
-          .exit_status,
-      0);
   const std::string escaped =
       "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;&lt;/title&gt;&lt;b&gt;&quot; "
       "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD "
       "\xC3\xA9\xEF\xBF\xBD\xF4\x8F\xBF\xBF";
-  for (const char* name : {"report.html", "runoff.svg"}) {
-    const std::string text = dir.read(name);
-    EXPECT_EQ(text.find("<script"), std::string::npos) << name;
-    EXPECT_EQ(text.find("<b>"), std::string::npos) << name;
-    EXPECT_EQ(text.find('\x01'), std::string::npos) << name;
-    EXPECT_NE(text.find(escaped), std::string::npos) << name;
+  // The name comes from the command line, where every platform passes ASCII alike.
+  const std::string name = "<b>Vecht</b> & \"Regge\" 'SUP'";
+  const std::string escaped_name = "&lt;b&gt;Vecht&lt;/b&gt; &amp; &quot;Regge&quot; &#39;SUP&#39;";
+  write_small_basin(dir.path(), hostile);
+  ASSERT_EQ(
+      run_program(LUMP_BINARY, {"--name", name, "--report", "report.html", "--plot", "runoff.svg"},
+                  dir.path())
+          .exit_status,
+      0);
+  const std::string html = dir.read("report.html");
+  const std::string svg = dir.read("runoff.svg");
+  for (const std::string* text : {&html, &svg}) {
+    EXPECT_EQ(text->find("<script"), std::string::npos);
+    EXPECT_EQ(text->find("<b>"), std::string::npos);
+    EXPECT_EQ(text->find('\x01'), std::string::npos);
   }
+  EXPECT_NE(html.find("<p class=\"basin\">" + escaped + "</p>"), std::string::npos);
+  EXPECT_NE(html.find("<title>Lumped series: " + escaped_name + "</title>"), std::string::npos);
+  EXPECT_NE(html.find("<h1><span class=\"name\">" + escaped_name + "</span>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>RUNOFF (cm) \xE2\x80\x94 " + escaped_name + "</title>"),
+            std::string::npos);
+}
+
+// Without --name the outputs name the basin after its directory, not after the first daily
+// file's header, which names a sub-basin.
+TEST(OutputsReport, NamesTheBasinAfterItsDirectory) {
+  TemporaryDirectory parent;
+  const fs::path basin = parent / "Vecht basin";
+  fs::create_directory(basin);
+  write_small_basin(basin, BasinLine);
+  ASSERT_EQ(run_program(LUMP_BINARY, {"--report", "report.html", "--plot", "runoff.svg"}, basin)
+                .exit_status,
+            0);
+  const std::string html = testing_support::read_file(basin / "report.html");
+  EXPECT_NE(html.find("<h1><span class=\"name\">Vecht basin</span>"), std::string::npos);
+  EXPECT_NE(html.find("<p class=\"basin\">" + BasinLine + "</p>"), std::string::npos);
+  EXPECT_NE(testing_support::read_file(basin / "runoff.svg")
+                .find("<title>RUNOFF (cm) \xE2\x80\x94 Vecht basin</title>"),
+            std::string::npos);
+}
+
+// A basin of two sub-basins over four days from 1995-01-01: the first (area 1) has the third day
+// twice, the second (area 3) lacks the second day, so that day's coverage is 1/4. Every value is
+// exact in binary, so that each choice's lumped values are the hand-computed ones below.
+void write_gappy_basin(const fs::path& dir) {
+  const auto record = [](const char* date, const char* runoff, const char* upper) {
+    return std::string(date) + runoff + upper + " 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n";
+  };
+  const std::string header =
+      "\nRunoff and storages in cm\n"
+      "DDMMYYYY     RUNOFF       USZM       LSZM     GROUND    SURFACE       SNOW\n";
+  testing_support::write_file(dir / "Param01.SUP", parameter_file("     1.000000"));
+  testing_support::write_file(dir / "Param02.SUP", parameter_file("     3.000000"));
+  testing_support::write_file(
+      dir / "OUTPUT01.SUP", BasinLine + header + record(" 1 11995", " 0.4000E+01", " 0.5000E+00") +
+                                record(" 2 11995", " 0.8000E+01", " 0.5000E+00") +
+                                record(" 3 11995", " 0.2000E+01", " 0.5000E+00") +
+                                record(" 3 11995", " 0.2000E+01", " 0.5000E+00") +
+                                record(" 4 11995", " 0.4000E+01", " 0.5000E+00"));
+  testing_support::write_file(dir / "OUTPUT02.SUP",
+                              "Distributed model output, sub-basin  2, basin SUP" + header +
+                                  record(" 1 11995", " 0.4000E+01", " 0.1500E+01") +
+                                  record(" 3 11995", " 0.4000E+01", " 0.1500E+01") +
+                                  record(" 4 11995", " 0.4000E+01", " 0.1500E+01"));
+}
+
+// Each --gaps choice on the basin above, through the binary: the CSV holds each day's coverage and
+// the choice's values (a day written as missing as empty fields), the report says how many days
+// were under full coverage and how they were lumped, lists the findings at its top and marks the
+// day under the hydrograph, whose line breaks at a missing day. OUTPUTDM.SUP and the standard
+// output are the same bytes as a run without outputs gives.
+TEST(OutputsGaps, EachChoiceIsWhatTheOutputsHoldAndSay) {
+  struct Case {
+    const char* gaps;
+    const char* second_day;  // the CSV's line of 1995-01-02
+    const char* effect;      // how the report says the day was lumped
+    std::size_t subpaths;    // of the hydrograph's path
+  };
+  const Case cases[] = {
+      {"keep", "1995-01-02,2,0.125,0,0,0,0,0.25",
+       "With --gaps keep, the total area divides it, so its mean leaves out the area without a "
+       "record.",
+       1},
+      {"area", "1995-01-02,8,0.5,0,0,0,0,0.25",
+       "With --gaps area, the area of the sub-basins that have a record of it divides it", 1},
+      {"missing", "1995-01-02,,,,,,,0.25", "With --gaps missing, it is written as missing.", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gaps);
+    TemporaryDirectory dir;
+    write_gappy_basin(dir.path());
+    const ProgramResult plain = run_program(LUMP_BINARY, {"--gaps", c.gaps}, dir.path());
+    ASSERT_EQ(plain.exit_status, 0) << plain.standard_error;
+    const std::string plain_lumped = dir.read("OUTPUTDM.SUP");
+    const ProgramResult result = run_program(LUMP_BINARY,
+                                             {"--gaps", c.gaps, "--csv", "series.csv", "--report",
+                                              "report.html", "--plot", "runoff.svg"},
+                                             dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_output, plain.standard_output);
+    EXPECT_EQ(result.standard_error, plain.standard_error);
+    EXPECT_EQ(dir.read("OUTPUTDM.SUP"), plain_lumped);
+    // The repeated day counts the first sub-basin twice under every choice: (2 + 2 + 12) / 4.
+    EXPECT_EQ(dir.read("series.csv"),
+              std::string("date,RUNOFF,USZM,LSZM,GROUND,SURFACE,SNOW,coverage\n"
+                          "1995-01-01,4,1.25,0,0,0,0,1\n") +
+                  c.second_day +
+                  "\n"
+                  "1995-01-03,4,1.375,0,0,0,0,1\n"
+                  "1995-01-04,4,1.25,0,0,0,0,1\n");
+
+    const std::string html = dir.read("report.html");
+    const std::size_t findings = html.find("<section class=\"findings\">");
+    ASSERT_NE(findings, std::string::npos);
+    EXPECT_LT(findings, html.find("<h2>Runoff</h2>"));
+    EXPECT_NE(html.find("<p>This run had 2 findings on the data, as lump warned of them:</p>"),
+              std::string::npos);
+    // Each warning as lump printed it, one item each.
+    std::size_t items = 0;
+    for (std::size_t line = 0; line < result.standard_error.size();) {
+      std::size_t end = result.standard_error.find('\n', line);
+      std::string warning = result.standard_error.substr(line, end - line);
+      if (!warning.empty() && warning.back() == '\r') warning.pop_back();
+      EXPECT_NE(html.find("<li>" + warning + "</li>"), std::string::npos) << warning;
+      ++items;
+      line = end + 1;
+    }
+    EXPECT_EQ(items, 2u);
+    EXPECT_NE(html.find("1 day has records of less than the whole area (1995-01-02, 25 %), marked "
+                        "under the hydrograph. " +
+                        std::string(c.effect)),
+              std::string::npos);
+
+    const std::string svg = dir.read("runoff.svg");
+    const std::size_t series = svg.find("<path class=\"series\"");
+    ASSERT_NE(series, std::string::npos);
+    const std::size_t d = svg.find(" d=\"", series) + 4;
+    const std::string path = svg.substr(d, svg.find('"', d) - d);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(path.begin(), path.end(), 'M')), c.subpaths)
+        << path;
+    // Four points: one a day, or under missing none for the second day and the first twice,
+    // a dot of its own.
+    const std::size_t area = svg.find("class=\"plot-area\"");
+    const double second_x =
+        std::round((attribute(svg, area, "x") + attribute(svg, area, "width") / 3) * 10) / 10;
+    const auto points = path_points(path);
+    EXPECT_EQ(points.size(), 4u);
+    EXPECT_EQ(std::count_if(points.begin(), points.end(),
+                            [&](const auto& point) { return point.first == second_x; }),
+              c.subpaths == 2 ? 0 : 1);
+    for (const char* marks : {svg.c_str(), html.c_str()}) {
+      const std::string text = marks;
+      const std::size_t group = text.find("<g class=\"coverage\"");
+      ASSERT_NE(group, std::string::npos);
+      EXPECT_NE(text.find("data-first-day=\"1995-01-02\" data-last-day=\"1995-01-02\" "
+                          "data-days=\"1\"><title>1995-01-02: 25 % of the area has a record",
+                          group),
+                std::string::npos);
+    }
+  }
+}
+
+// A day written as missing is empty in the CSV and marked in the report even where the missing
+// sub-basin's share is so small (1e-8 of the total area) that the day's coverage rounds to 1.
+TEST(OutputsGaps, ADayWrittenAsMissingIsMissingThoughItsCoverageRoundsToOne) {
+  TemporaryDirectory dir;
+  write_gappy_basin(dir.path());
+  dir.write("Param01.SUP", parameter_file("   100.000000"));
+  dir.write("Param02.SUP", parameter_file("     0.000001"));
+  const ProgramResult result = run_program(
+      LUMP_BINARY, {"--gaps", "missing", "--csv", "series.csv", "--report", "report.html"},
+      dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string csv = dir.read("series.csv");
+  EXPECT_NE(csv.find("\n1995-01-02,,,,,,,1\n"), std::string::npos) << csv;
+  EXPECT_EQ(csv.find("-9999"), std::string::npos) << csv;
+  EXPECT_NE(dir.read("report.html").find("<p class=\"coverage\">1 day has records of less than"),
+            std::string::npos);
 }
 
 // A century of zero runoff with one day of 50 cm: the hydrograph's highest point is that day,
@@ -272,7 +443,7 @@ TEST(OutputsWritten, OnlyByARunThatWritesTheLumpedFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TemporaryDirectory dir;
-    write_small_basin(dir, BasinLine);
+    write_small_basin(dir.path(), BasinLine);
     if (c.stopping_basin) {
       // The second sub-basin starts a day later.
       std::string daily = dir.read("OUTPUT02.SUP");
@@ -305,7 +476,7 @@ TEST(OutputsWritten, FailureKeepsEveryOlderFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     TemporaryDirectory dir;
-    write_small_basin(dir, BasinLine);
+    write_small_basin(dir.path(), BasinLine);
     std::vector<std::string> arguments;
     const std::vector<std::string> outputs = built_outputs();
     for (std::size_t i = 0; i < outputs.size(); i += 2) {
@@ -338,7 +509,7 @@ TEST(OutputsWritten, FailureInAReadOnlyDirectoryKeepsTheOlderFile) {
 #else
   if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
   TemporaryDirectory dir;
-  write_small_basin(dir, BasinLine);
+  write_small_basin(dir.path(), BasinLine);
   fs::create_directory(dir / "plots");
   testing_support::write_file(dir / "plots" / "runoff.svg", "older\n");
   fs::permissions(dir / "plots", fs::perms::owner_read | fs::perms::owner_exec);
@@ -368,7 +539,7 @@ TEST(OutputsOfBasins, EveryOutputOfTheTableReachesEachBasinsProcess) {
   }
   ASSERT_FALSE(names.empty());
   for (const TemporaryDirectory& basin : basins) {
-    write_small_basin(basin, BasinLine);
+    write_small_basin(basin.path(), BasinLine);
     arguments.push_back(basin.path().string());
   }
   const TemporaryDirectory elsewhere;

@@ -1,6 +1,8 @@
-// The lumped series as CSV: a header line, then a line a day, the date in ISO 8601 and each value
-// as the shortest text that reads back as the lumped float. Lines end in LF on every platform,
-// as CSV readers expect, so that the file is the same bytes wherever it was written.
+// The lumped series as CSV: a header line, then a line a day, the date in ISO 8601, each value as
+// the shortest text that reads back as the lumped float, and the day's coverage (the share of the
+// total area that had a record of it) the same way. A day written as missing has its six value
+// fields empty, which every CSV reader takes as missing. Lines end in LF on every platform, as
+// CSV readers expect, so that the file is the same bytes wherever it was written.
 #pragma once
 
 #include <string>

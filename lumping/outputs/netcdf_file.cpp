@@ -11,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "coverage.h"
 #include "dates.h"
 #include "text.h"
 #include "version.h"
@@ -18,12 +19,38 @@
 namespace lumping::outputs {
 namespace {
 
-constexpr std::array<const char*, ValueCount> LongNames = {"basin-wide runoff",
-                                                           "upper zone moisture storage",
-                                                           "lower zone moisture storage",
-                                                           "groundwater storage",
-                                                           "surface storage",
-                                                           "snow storage"};
+// What the file says about each of the six values besides its name and unit (cm, a depth of
+// water over the basin's area). RUNOFF is the depth that ran off over the day, so its cell method
+// is a sum over the day's time bounds; the storages are the model's state at the end of its day,
+// a point in time (the day's upper bound), which a mean over the day would misstate. Of CF's
+// standard names only SNOW's fits: the snow storage is the liquid water equivalent of the snow on
+// the ground. The others have none that takes a depth in cm: runoff_amount and the soil moisture
+// contents are masses per area (kg m-2), the lwe thicknesses of the soil's moisture need a soil
+// layer coordinate that a basin's zones do not have, and groundwater and surface storages have no
+// name at all.
+struct ValueMetadata {
+  const char* long_name;
+  const char* standard_name;  // empty: none
+  const char* cell_methods;
+};
+constexpr std::array<ValueMetadata, ValueCount> ValueMetadataOf = {{
+    {"basin-wide runoff over the day", "", "time: sum"},
+    {"upper zone moisture storage at the end of the day", "", "time: point"},
+    {"lower zone moisture storage at the end of the day", "", "time: point"},
+    {"groundwater storage at the end of the day", "", "time: point"},
+    {"surface storage at the end of the day", "", "time: point"},
+    {"snow storage (liquid water equivalent) at the end of the day",
+     "lwe_thickness_of_surface_snow_amount", "time: point"},
+}};
+constexpr std::string_view RunoffComment =
+    "The depth of water that ran off the basin over the day, from its 00:00 to the next "
+    "(time_bnds): the sub-basins' runoff weighted by their shares of the total area.";
+constexpr std::string_view StorageComment =
+    "The model's storage at the end of the day, the upper bound of its time_bnds (the time "
+    "coordinate is the day's start): the sub-basins' storages weighted by their shares of the "
+    "total area.";
+constexpr std::string_view AreaComment =
+    "In the unit of the sub-basins' parameter files (Paramnn.SUP), which do not name it.";
 
 // The NetCDF library is loaded when a run asks for NetCDF, not when lump starts: linked in, it
 // and the libraries it needs (HDF5, curl, ...; some forty) would be mapped and relocated by every
@@ -33,6 +60,7 @@ struct Library {
   decltype(&nc_def_dim) def_dim = nullptr;
   decltype(&nc_def_var) def_var = nullptr;
   decltype(&nc_put_att_text) put_att_text = nullptr;
+  decltype(&nc_put_att_float) put_att_float = nullptr;
   decltype(&nc_enddef) enddef = nullptr;
   decltype(&nc_put_var_double) put_var_double = nullptr;
   decltype(&nc_put_var_float) put_var_float = nullptr;
@@ -79,6 +107,7 @@ const Library* load_library(std::string& reason) {
     bind(library.def_dim, "nc_def_dim");
     bind(library.def_var, "nc_def_var");
     bind(library.put_att_text, "nc_put_att_text");
+    bind(library.put_att_float, "nc_put_att_float");
     bind(library.enddef, "nc_enddef");
     bind(library.put_var_double, "nc_put_var_double");
     bind(library.put_var_float, "nc_put_var_float");
@@ -121,59 +150,117 @@ bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
   const std::size_t subbasins = series.subbasins.size();
   int id = 0;
   // The classic format: every NetCDF reader takes it, and the series is far below its limits.
-  int status = nc.create_mem("lumped.nc", NC_CLOBBER, 64 + days * (8 + ValueCount * 4), &id);
+  int status =
+      nc.create_mem("lumped.nc", NC_CLOBBER, 4096 + days * (3 * 8 + (ValueCount + 1) * 4), &id);
   if (status != NC_NOERR) {
     reason = nc.strerror(status);
     return false;
   }
   Maker call;
+  const auto text = [&](int variable, const char* name, std::string_view value) {
+    put_text(nc, call, id, variable, name, value);
+  };
   int time_dimension = 0;
+  int bounds_dimension = 0;
   int subbasin_dimension = 0;
   call(nc.def_dim(id, "time", days, &time_dimension));
+  call(nc.def_dim(id, "bnds", 2, &bounds_dimension));
   call(nc.def_dim(id, "subbasin", subbasins, &subbasin_dimension));
 
-  put_text(nc, call, id, NC_GLOBAL, "Conventions", "CF-1.8");
-  put_text(nc, call, id, NC_GLOBAL, "title", clean_text(series.basin_line));
-  put_text(nc, call, id, NC_GLOBAL, "source", std::string(ProgramVersionText));
-  put_text(nc, call, id, NC_GLOBAL, "history", utc_now() + " " + series.command);
+  const std::string name = clean_text(series.shown_name());
+  text(NC_GLOBAL, "Conventions", "CF-1.8");
+  text(NC_GLOBAL, "title", name);
+  text(NC_GLOBAL, "basin", name);
+  // The first header line of the reference daily file, as the model wrote it.
+  text(NC_GLOBAL, "source_header", clean_text(series.basin_line));
+  text(NC_GLOBAL, "source", std::string(ProgramVersionText));
+  text(NC_GLOBAL, "history", utc_now() + " " + series.command);
+  text(NC_GLOBAL, "gaps", gaps_name(series.gaps));
+  if (!series.warnings.empty()) {
+    std::string warnings;
+    for (const std::string& warning : series.warnings) {
+      warnings += (warnings.empty() ? "" : "\n") + clean_text(warning);
+    }
+    text(NC_GLOBAL, "warnings", warnings);
+  }
 
+  const std::string time_units = "days since " + iso_date(series.first_seq) + " 00:00:00";
   int time = 0;
   call(nc.def_var(id, "time", NC_DOUBLE, 1, &time_dimension, &time));
-  put_text(nc, call, id, time, "standard_name", "time");
-  put_text(nc, call, id, time, "long_name", "time");
-  put_text(nc, call, id, time, "units", "days since " + iso_date(series.first_seq) + " 00:00:00");
-  put_text(nc, call, id, time, "calendar", "proleptic_gregorian");
-  put_text(nc, call, id, time, "axis", "T");
+  text(time, "standard_name", "time");
+  text(time, "long_name", "time (the start of the day)");
+  text(time, "units", time_units);
+  text(time, "calendar", "proleptic_gregorian");
+  text(time, "axis", "T");
+  text(time, "bounds", "time_bnds");
+  int time_bounds = 0;
+  const std::array<int, 2> bounds_dimensions = {time_dimension, bounds_dimension};
+  call(nc.def_var(id, "time_bnds", NC_DOUBLE, 2, bounds_dimensions.data(), &time_bounds));
+  // CF wants a bounds variable's units and calendar, where given, to be its coordinate's.
+  text(time_bounds, "long_name", "the day's start and end");
+  text(time_bounds, "units", time_units);
+  text(time_bounds, "calendar", "proleptic_gregorian");
 
+  // -9999, the model's own missing marker, marks the days written as missing. Under --gaps keep
+  // no day is, and a lumped value is -9999 only where every sub-basin wrote the marker.
+  const float fill = MissingValue;
   std::array<int, ValueCount> values{};
   for (std::size_t column = 0; column < ValueCount; ++column) {
+    const ValueMetadata& metadata = ValueMetadataOf[column];
     call(nc.def_var(id, std::string(ValueNames[column]).c_str(), NC_FLOAT, 1, &time_dimension,
                     &values[column]));
-    put_text(nc, call, id, values[column], "long_name", LongNames[column]);
-    put_text(nc, call, id, values[column], "units", "cm");
+    if (*metadata.standard_name != '\0') {
+      text(values[column], "standard_name", metadata.standard_name);
+    }
+    text(values[column], "long_name", metadata.long_name);
+    text(values[column], "units", "cm");
+    call(nc.put_att_float(id, values[column], "_FillValue", NC_FLOAT, 1, &fill));
+    text(values[column], "cell_methods", metadata.cell_methods);
+    text(values[column], "ancillary_variables", "coverage");
+    text(values[column], "comment", column == 0 ? RunoffComment : StorageComment);
   }
+  int coverage = 0;
+  call(nc.def_var(id, "coverage", NC_FLOAT, 1, &time_dimension, &coverage));
+  text(coverage, "long_name", "share of the total area whose sub-basins have a record of the day");
+  text(coverage, "units", "1");
+  text(coverage, "comment",
+       "1 for a day of every lumped sub-basin. A day under 1 was lumped by --gaps " +
+           std::string(gaps_name(series.gaps)) + ": " + std::string(gaps_effect(series.gaps)) +
+           ".");
 
   int number = 0;
   int area = 0;
   int weight = 0;
   call(nc.def_var(id, "subbasin", NC_INT, 1, &subbasin_dimension, &number));
-  put_text(nc, call, id, number, "long_name", "sub-basin number (nn of OUTPUTnn.SUP)");
+  text(number, "long_name", "sub-basin number (nn of OUTPUTnn.SUP)");
+  text(number, "units", "1");
   call(nc.def_var(id, "area", NC_DOUBLE, 1, &subbasin_dimension, &area));
-  put_text(nc, call, id, area, "long_name", "sub-basin area, as in its parameter file");
+  text(area, "long_name", "sub-basin area, as in its parameter file");
+  text(area, "comment", AreaComment);
   call(nc.def_var(id, "weight", NC_DOUBLE, 1, &subbasin_dimension, &weight));
-  put_text(nc, call, id, weight, "long_name", "share of the total area, the weight of its values");
-  put_text(nc, call, id, weight, "units", "1");
+  text(weight, "long_name", "share of the total area, the weight of its values");
+  text(weight, "units", "1");
   call(nc.enddef(id));
 
   if (call.ok()) {
     std::vector<double> offsets(days);
     for (std::size_t k = 0; k < days; ++k) offsets[k] = static_cast<double>(k);
     call(nc.put_var_double(id, time, offsets.data()));
+    std::vector<double> bounds(2 * days);
+    for (std::size_t k = 0; k < days; ++k) {
+      bounds[2 * k] = static_cast<double>(k);
+      bounds[2 * k + 1] = static_cast<double>(k + 1);
+    }
+    call(nc.put_var_double(id, time_bounds, bounds.data()));
     std::vector<float> column_values(days);
     for (std::size_t column = 0; column < ValueCount; ++column) {
-      for (std::size_t k = 0; k < days; ++k) column_values[k] = series.days[k][column];
+      for (std::size_t k = 0; k < days; ++k) {
+        column_values[k] = series.missing(k) ? fill : series.days[k][column];
+      }
       call(nc.put_var_float(id, values[column], column_values.data()));
     }
+    for (std::size_t k = 0; k < days; ++k) column_values[k] = series.coverage_of(k);
+    call(nc.put_var_float(id, coverage, column_values.data()));
     std::vector<int> numbers;
     std::vector<double> areas;
     std::vector<double> weights;

@@ -5,8 +5,10 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
+#include "coverage.h"
 #include "dates.h"
 #include "text.h"
 #include "wenloutil/calendar.h"
@@ -53,9 +55,9 @@ struct ValueAxis {
 ValueAxis value_axis(const LumpedSeries& series, std::size_t column) {
   double low = 0.0;
   double high = 0.0;
-  for (const auto& day : series.days) {
-    const auto value = static_cast<double>(day[column]);
-    if (!std::isfinite(value)) continue;
+  for (std::size_t k = 0; k < series.days.size(); ++k) {
+    const auto value = static_cast<double>(series.days[k][column]);
+    if (!std::isfinite(value) || series.missing(k)) continue;
     low = std::min(low, value);
     high = std::max(high, value);
   }
@@ -126,42 +128,101 @@ std::vector<TimeTick> time_ticks(std::int32_t first_seq, std::int64_t days) {
   return ticks;
 }
 
+// An SVG path drawn point by point, whose line breaks where the series has no value: after a
+// break the next point starts a new subpath. A subpath of a single point gets a second point on
+// it, so that its round caps draw the lone day as a dot.
+class PathWriter {
+ public:
+  void point(double x, double y) {
+    path_ += broken_ ? 'M' : 'L';
+    append_coordinate(path_, x);
+    path_ += ',';
+    append_coordinate(path_, y);
+    single_ = broken_;
+    broken_ = false;
+    last_ = {x, y};
+  }
+  void lift() {
+    close_single();
+    broken_ = true;
+  }
+  std::string finish() {
+    close_single();
+    return std::move(path_);
+  }
+
+ private:
+  void close_single() {
+    if (!single_) return;
+    single_ = false;
+    point(last_.first, last_.second);
+  }
+
+  std::string path_;
+  bool broken_ = true;   // the next point starts a subpath
+  bool single_ = false;  // the last subpath has one point so far
+  std::pair<double, double> last_{};
+};
+
 // The series' path: a point a day while the days are no more than the pixel columns, otherwise
-// the least and the greatest value of each column, the one that comes first in time first.
+// the least and the greatest value of each column, the one that comes first in time first. A day
+// written as missing gets no point and breaks the line, in a column of its own or among others.
 std::string series_path(const LumpedSeries& series, std::size_t column, double left, double width,
                         const auto& y_of) {
   const auto days = static_cast<std::int64_t>(series.days.size());
-  std::string path;
-  const auto point = [&path](double x, double y) {
-    path += path.empty() ? 'M' : 'L';
-    append_coordinate(path, x);
-    path += ',';
-    append_coordinate(path, y);
+  PathWriter path;
+  const auto missing = [&series](std::int64_t k) {
+    return series.missing(static_cast<std::size_t>(k));
   };
   const auto value = [&](std::int64_t k) {
     const auto v = static_cast<double>(series.days[static_cast<std::size_t>(k)][column]);
     return std::isfinite(v) ? v : 0.0;
   };
   if (days == 1) {
-    point(left, y_of(value(0)));
-    point(left + width, y_of(value(0)));
-    return path;
+    if (missing(0)) return {};
+    path.point(left, y_of(value(0)));
+    path.point(left + width, y_of(value(0)));
+    return path.finish();
   }
   const auto columns = static_cast<std::int64_t>(width);
   if (days - 1 <= columns) {
     for (std::int64_t k = 0; k < days; ++k) {
-      point(left + width * static_cast<double>(k) / static_cast<double>(days - 1), y_of(value(k)));
+      if (missing(k)) {
+        path.lift();
+        continue;
+      }
+      path.point(left + width * static_cast<double>(k) / static_cast<double>(days - 1),
+                 y_of(value(k)));
     }
-    return path;
+    return path.finish();
   }
   std::int64_t k = 0;
   for (std::int64_t c = 0; c <= columns; ++c) {
-    // The days whose place on the axis rounds to column c.
-    double least = value(k);
-    double greatest = least;
+    const double x = left + static_cast<double>(c);
+    // The days whose place on the axis rounds to column c, in stretches between missing days.
+    bool any = false;
+    double least = 0.0;
+    double greatest = 0.0;
     bool least_first = true;
+    const auto flush = [&] {
+      if (!any) return;
+      path.point(x, y_of(least_first ? least : greatest));
+      if (least != greatest) path.point(x, y_of(least_first ? greatest : least));
+      any = false;
+    };
     for (; k < days && (2 * k * columns + (days - 1)) / (2 * (days - 1)) == c; ++k) {
+      if (missing(k)) {
+        flush();
+        path.lift();
+        continue;
+      }
       const double v = value(k);
+      if (!any) {
+        any = true;
+        least = greatest = v;
+        least_first = true;
+        continue;
+      }
       if (v < least) {
         least = v;
         least_first = false;
@@ -171,11 +232,73 @@ std::string series_path(const LumpedSeries& series, std::size_t column, double l
         least_first = true;
       }
     }
-    const double x = left + static_cast<double>(c);
-    point(x, y_of(least_first ? least : greatest));
-    if (least != greatest) point(x, y_of(least_first ? greatest : least));
+    flush();
   }
-  return path;
+  return path.finish();
+}
+
+// The days under full coverage as marks in a band just under the plot area: each run of them
+// spans its days' places on the time axis, half a day either side and at least a pixel wide, and
+// marks less than a pixel apart become one, so that a century of scattered days stays a few
+// hundred marks. Each mark's title says its days and the least coverage among them.
+std::string coverage_marks(const LumpedSeries& series, double left, double width, double y) {
+  const std::vector<PartialDays> runs = partial_days(series);
+  if (runs.empty()) return {};
+  const auto days = static_cast<double>(series.days.size());
+  const double day_width = days > 1 ? width / (days - 1) : width;
+  const auto x_of = [&](std::size_t k) {
+    return days > 1 ? left + width * static_cast<double>(k) / (days - 1) : left;
+  };
+  struct Mark {
+    double from = 0.0;
+    double to = 0.0;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t count = 0;
+    float least = 1.0f;
+  };
+  std::vector<Mark> marks;
+  for (const PartialDays& run : runs) {
+    Mark mark{std::max(left, x_of(run.first) - day_width / 2),
+              std::min(left + width, x_of(run.last) + day_width / 2),
+              run.first,
+              run.last,
+              run.last - run.first + 1,
+              run.least};
+    if (mark.to - mark.from < 1.0) {
+      const double middle = std::clamp((mark.from + mark.to) / 2, left + 0.5, left + width - 0.5);
+      mark.from = middle - 0.5;
+      mark.to = middle + 0.5;
+    }
+    if (!marks.empty() && mark.from <= marks.back().to + 1.0) {
+      Mark& joined = marks.back();
+      joined.to = std::max(joined.to, mark.to);
+      joined.last = mark.last;
+      joined.count += mark.count;
+      joined.least = std::min(joined.least, mark.least);
+      continue;
+    }
+    marks.push_back(mark);
+  }
+  const auto date = [&series](std::size_t k) {
+    return iso_date(static_cast<std::int32_t>(series.first_seq + static_cast<std::int64_t>(k)));
+  };
+  std::string svg = "<g class=\"coverage\" fill=\"#d95f02\">\n";
+  for (const Mark& mark : marks) {
+    const std::string count = std::to_string(mark.count);
+    svg += "<rect x=\"" + coordinate(mark.from) + "\" y=\"" + coordinate(y) + "\" width=\"" +
+           coordinate(mark.to - mark.from) + "\" height=\"4\" data-first-day=\"" +
+           date(mark.first) + "\" data-last-day=\"" + date(mark.last) + "\" data-days=\"" + count +
+           "\"><title>";
+    svg += mark.count == 1
+               ? date(mark.first) + ": " + partial_percent_text(mark.least) +
+                     " of the area has a record"
+               : date(mark.first) + " to " + date(mark.last) + ": " + count +
+                     " days under full coverage, the least " + partial_percent_text(mark.least);
+    svg += "</title></rect>\n";
+  }
+  svg += "</g>\n";
+  return svg;
 }
 
 }  // namespace
@@ -245,11 +368,13 @@ std::string chart_svg(const LumpedSeries& series, std::size_t column, const Char
          "\" width=\"" + coordinate(width) + "\" height=\"" + coordinate(height) +
          "\" fill=\"none\" stroke=\"#888888\" stroke-width=\"1\"/>\n";
   if (days > 0) {
-    svg +=
-        "<path class=\"series\" data-first-day=\"" + iso_date(series.first_seq) +
-        "\" data-last-day=\"" + iso_date(static_cast<std::int32_t>(series.first_seq + days - 1)) +
-        "\" fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"1.2\" stroke-linejoin=\"round\" d=\"" +
-        series_path(series, column, left, width, y_of) + "\"/>\n";
+    svg += "<path class=\"series\" data-first-day=\"" + iso_date(series.first_seq) +
+           "\" data-last-day=\"" +
+           iso_date(static_cast<std::int32_t>(series.first_seq + days - 1)) +
+           "\" fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"1.2\" stroke-linejoin=\"round\" "
+           "stroke-linecap=\"round\" d=\"" +
+           series_path(series, column, left, width, y_of) + "\"/>\n";
+    if (layout.coverage_marks) svg += coverage_marks(series, left, width, top + height + 2);
   }
   svg += "</svg>\n";
   return svg;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "coverage.h"
 #include "dates.h"
 #include "formats.h"
 #include "plot.h"
@@ -15,7 +16,13 @@ namespace {
 constexpr std::string_view Style = R"(
 body { font-family: sans-serif; margin: 1.5em auto; max-width: 1000px; color: #222; }
 h1 { font-size: 1.4em; margin-bottom: 0.2em; }
-p.basin { font-family: monospace; font-size: 1.05em; margin-top: 0; white-space: pre-wrap; }
+p.basin { font-family: monospace; font-size: 0.9em; color: #555; margin-top: 0;
+          white-space: pre-wrap; }
+section.findings { border: 1px solid #d95f02; background: #fff4ec; padding: 0.4em 0.9em;
+                   margin: 0.8em 0; }
+section.findings h2 { margin-top: 0.3em; }
+section.findings li { font-family: monospace; white-space: pre-wrap; }
+p.coverage { margin-top: 0.2em; }
 h2 { font-size: 1.1em; margin-top: 1.6em; }
 svg { display: block; margin: 0.3em 0; }
 table { border-collapse: collapse; font-size: 0.9em; }
@@ -39,27 +46,49 @@ std::string cell(std::string_view text, bool is_text = false) {
   return std::string(is_text ? "<td class=\"text\">" : "<td>") + std::string(text) + "</td>";
 }
 
+// The run's warnings, at the top of the report: a user who reads only the charts still learns
+// that the data had findings.
+std::string findings_section(const LumpedSeries& series) {
+  if (series.warnings.empty()) return {};
+  const std::size_t count = series.warnings.size();
+  std::string html =
+      "<section class=\"findings\">\n<h2>Findings</h2>\n<p>This run had " +
+      (count == 1 ? std::string("one finding") : std::to_string(count) + " findings") +
+      " on the data, as lump warned of " + (count == 1 ? "it" : "them") + ":</p>\n<ul>\n";
+  for (const std::string& warning : series.warnings) {
+    html += "<li>" + markup_text(warning) + "</li>\n";
+  }
+  html += "</ul>\n</section>\n";
+  return html;
+}
+
 }  // namespace
 
 std::string hydrograph_svg(const LumpedSeries& series) {
-  const std::string basin = clean_text(series.basin_line);
+  ChartLayout layout;
+  layout.coverage_marks = true;
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
-         chart_svg(series, 0, ChartLayout{},
-                   "RUNOFF (cm)" + (basin.empty() ? std::string() : " \xE2\x80\x94 " + basin));
+         chart_svg(series, 0, layout,
+                   "RUNOFF (cm) \xE2\x80\x94 " + std::string(series.shown_name()));
 }
 
 std::string report_html(const LumpedSeries& series) {
+  const std::string name = markup_text(series.shown_name());
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  html += "<title>Lumped series: " + markup_text(series.basin_line) + "</title>\n";
+  html += "<title>Lumped series: " + name + "</title>\n";
   html += "<style>" + std::string(Style) + "</style>\n</head>\n<body>\n";
-  html += "<h1>Lumped daily series</h1>\n<p class=\"basin\">" + markup_text(series.basin_line) +
-          "</p>\n";
+  html += "<h1><span class=\"name\">" + name + "</span> \xE2\x80\x94 lumped daily series</h1>\n";
+  html += "<p class=\"basin\">" + markup_text(series.basin_line) + "</p>\n";
+  html += findings_section(series);
   html += "<p class=\"period\">" + period_text(series) + "</p>\n";
 
   html += "<h2>Runoff</h2>\n";
-  html += chart_svg(series, 0, ChartLayout{}, "RUNOFF (cm)");
+  ChartLayout hydrograph;
+  hydrograph.coverage_marks = true;
+  html += chart_svg(series, 0, hydrograph, "RUNOFF (cm)");
+  html += "<p class=\"coverage\">" + markup_text(coverage_sentence(series)) + "</p>\n";
   html += "<h2>Storages</h2>\n";
   for (std::size_t column = 1; column < ValueCount; ++column) {
     ChartLayout small;
@@ -91,6 +120,11 @@ std::string report_html(const LumpedSeries& series) {
   html += "<dt>total area</dt><dd>" + readable_number(series.total_area) + "</dd>\n";
   html += "<dt>sub-basins</dt><dd>" + std::to_string(series.subbasins.size()) + "</dd>\n";
   html += "<dt>days</dt><dd>" + std::to_string(series.days.size()) + "</dd>\n";
+  html += "<dt>gaps</dt><dd>--gaps " + std::string(gaps_name(series.gaps)) +
+          ": a day that not every "
+          "sub-basin has, " +
+          std::string(gaps_effect(series.gaps)) + "</dd>\n";
+  html += "<dt>findings</dt><dd>" + std::to_string(series.warnings.size()) + "</dd>\n";
   html += "<dt>time taken</dt><dd>" + readable_number(series.seconds, 3) + " s</dd>\n";
   html += "<dt>made by</dt><dd>" + std::string(ProgramVersionText) + ", " + utc_now() + ": " +
           markup_text(series.command) + "</dd>\n";

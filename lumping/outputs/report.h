@@ -1,7 +1,9 @@
 // The HTML report of a run: one self-contained file (its style and charts inline, no script, no
-// font, nothing fetched) that any browser shows offline. It holds the basin line, the period, the
-// hydrograph of the lumped runoff, the five storages as small multiples on the same time axis,
-// the table of the lumped sub-basins with the findings on them, and the run's figures.
+// font, nothing fetched) that any browser shows offline. It holds the basin's name and line, the
+// run's findings (at the top, where a reader of the charts alone still sees them), the period,
+// the hydrograph of the lumped runoff with the days under full coverage marked, the five storages
+// as small multiples on the same time axis, the table of the lumped sub-basins with the findings
+// on them, and the run's figures.
 #pragma once
 
 #include <string>
@@ -13,7 +15,7 @@ namespace lumping::outputs {
 
 std::string report_html(const LumpedSeries& series);
 
-// The hydrograph alone, as a standalone SVG file.
+// The hydrograph alone, as a standalone SVG file titled with the basin's name.
 std::string hydrograph_svg(const LumpedSeries& series);
 
 // The two as an output's bytes.

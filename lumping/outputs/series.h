@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagnostics.h"
@@ -39,10 +40,21 @@ struct LumpedSeries {
 
   // Whether the day of index `day` (0 = the first) was written as missing: with --gaps missing a
   // day that not every sub-basin has, with --gaps area one that none has. Its six values are
-  // then MissingValue, which the outputs show as missing rather than as a number.
+  // then MissingValue, which the outputs show as missing rather than as a number. The values
+  // tell, not the coverage: the share of a tiny sub-basin (under about 3e-8 of the total area)
+  // leaves a partial day's coverage rounded to 1.
   bool missing(std::size_t day) const {
-    return gaps != Gaps::Keep && day < coverage.size() && coverage[day] < 1.0f &&
-           days[day][0] == MissingValue;
+    if (gaps == Gaps::Keep || day >= days.size()) return false;
+    for (const float value : days[day]) {
+      if (value != MissingValue) return false;
+    }
+    return true;
+  }
+  // The coverage of the day of index `day`: 1 where the run kept none.
+  float coverage_of(std::size_t day) const { return day < coverage.size() ? coverage[day] : 1.0f; }
+  // The name the outputs give the basin; never empty.
+  std::string_view shown_name() const {
+    return name.empty() ? std::string_view("unnamed basin") : std::string_view(name);
   }
 };
 

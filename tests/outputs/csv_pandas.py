@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """lump --csv read by pandas.read_csv with parse_dates alone: the days of the series as dates and
-each value the same float32 bits as the lumped value.
+each value the same float32 bits as the lumped value, and the coverage column 1 on every day of
+a complete basin.
 
     csv_pandas.py LUMP WORK_DIR"""
 import os
@@ -19,7 +20,10 @@ make_basin(work, days, subbasins, seed=20261220)
 run_lump(lump, work, "--csv", "series.csv")
 
 frame = pandas.read_csv(os.path.join(work, "series.csv"), parse_dates=["date"])
-check(list(frame.columns) == ["date"] + VALUE_NAMES, f"columns {list(frame.columns)}")
+check(list(frame.columns) == ["date"] + VALUE_NAMES + ["coverage"],
+      f"columns {list(frame.columns)}")
+# All "1" here, which pandas reads as integers; a basin with gaps has floats (gaps_pandas_xarray).
+check((frame["coverage"] == 1).all(), "coverage is not 1 on every day")
 check(str(frame["date"].dtype) == "datetime64[ns]", f"dates read as {frame['date'].dtype}")
 dates = pandas.date_range("1990-01-01", periods=days, freq="D")
 check((frame["date"].values == dates.values).all(), "the dates are not each day of the series")

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""lump --netcdf read by xarray (through the netCDF4 module): the time coordinate decodes to the
-days of the series, the values are the lumped float32 bits, the CF attributes are there, and
-ncdump -h shows the header.
+"""lump --netcdf read by xarray (through the netCDF4 module): the time coordinate and its bounds
+decode to the days of the series, the values are the lumped float32 bits, the coverage is 1 on
+every day of a complete basin, the CF attributes are there (units, long_name, cell_methods, the
+links between the variables), xarray.decode_cf takes the file as written, and ncdump -h shows the
+header.
 
     netcdf_xarray.py LUMP WORK_DIR"""
 import os
@@ -31,6 +33,11 @@ with xarray.open_dataset(path, engine="netcdf4") as data:
     check(data["time"].encoding.get("calendar") == "proleptic_gregorian", "calendar")
     check(data["time"].attrs.get("standard_name") == "time" and data["time"].attrs.get("axis")
           == "T", f"time attributes {data['time'].attrs}")
+    bounds = data["time_bnds"].values
+    check(bounds.shape == (days, 2) and (bounds[:, 0] == dates.values).all() and
+          (bounds[:, 1] == (dates + pandas.Timedelta(days=1)).values).all(),
+          "time_bnds are not each day from its 00:00 to the next")
+    check(data["time"].attrs.get("bounds") == "time_bnds", "time has no bounds attribute")
     expected = expected_values(work, subbasins, days)
     for c, name in enumerate(VALUE_NAMES):
         variable = data[name]
@@ -38,8 +45,31 @@ with xarray.open_dataset(path, engine="netcdf4") as data:
         check(variable.dims == ("time",), f"{name} on {variable.dims}")
         check(variable.attrs.get("units") == "cm" and variable.attrs.get("long_name"),
               f"{name} attributes {variable.attrs}")
+        check(variable.encoding.get("_FillValue") == np.float32(-9999), f"{name} fill value")
+        check(variable.attrs.get("cell_methods") == ("time: sum" if c == 0 else "time: point"),
+              f"{name} cell_methods {variable.attrs.get('cell_methods')!r}")
+        check(variable.attrs.get("ancillary_variables") == "coverage",
+              f"{name} ancillary_variables")
         check((variable.values.view(np.uint32) == expected[:, c].view(np.uint32)).all(),
               f"{name} differs from the lumped values")
+    check(data["SNOW"].attrs.get("standard_name") == "lwe_thickness_of_surface_snow_amount",
+          "SNOW's standard name")
+    coverage = data["coverage"]
+    check(coverage.dtype == np.float32 and coverage.dims == ("time",) and
+          (coverage.values == 1).all(), "coverage is not 1 on every day of a complete basin")
+    check(coverage.attrs.get("units") == "1", "coverage units")
+    # Every variable says what it is, and all but the areas (in the Param files' unit, which
+    # they do not name) their unit.
+    for name, variable in data.variables.items():
+        check(variable.attrs.get("long_name"), f"{name} has no long_name")
+        if name == "area":
+            check("units" not in variable.attrs and "Param" in variable.attrs.get("comment", ""),
+                  f"area attributes {variable.attrs}")
+        elif name in ("time", "time_bnds"):
+            check(variable.encoding.get("units") == "days since 1990-01-01 00:00:00",
+                  f"{name} units {variable.encoding.get('units')!r}")
+        else:
+            check(variable.attrs.get("units"), f"{name} has no units")
     check(list(data["subbasin"].values) == [1, 2, 3], f"subbasin {data['subbasin'].values}")
     check(abs(float(data["weight"].sum()) - 1.0) < 1e-12, "the weights do not add up to 1")
     area = data["area"].values
@@ -47,15 +77,27 @@ with xarray.open_dataset(path, engine="netcdf4") as data:
           "weight is not the area share")
     attrs = data.attrs
     check(attrs.get("Conventions") == "CF-1.8", f"Conventions {attrs.get('Conventions')}")
-    check(attrs.get("title") == BASIN_LINE, f"title {attrs.get('title')!r}")
+    check(attrs.get("title") == "netcdf_xarray" and attrs.get("basin") == "netcdf_xarray",
+          f"title {attrs.get('title')!r}, basin {attrs.get('basin')!r}: not the directory's name")
+    check(attrs.get("source_header") == BASIN_LINE, f"source_header {attrs.get('source_header')!r}")
+    check(attrs.get("gaps") == "keep" and "warnings" not in attrs, "gaps or warnings")
     check(re.fullmatch(r"lump \(wenlo\) \d+\.\d+\.\d+", attrs.get("source", "")),
           f"source {attrs.get('source')!r}")
     check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ lump --netcdf series\.nc",
                        attrs.get("history", "")), f"history {attrs.get('history')!r}")
 
+# decode_cf over the file as stored: what every reader of CF does with it.
+with xarray.open_dataset(path, engine="netcdf4", decode_cf=False) as raw:
+    decoded = xarray.decode_cf(raw)
+    check(str(decoded["time"].dtype) == "datetime64[ns]" and
+          str(decoded["time_bnds"].dtype) == "datetime64[ns]", "decode_cf leaves time undecoded")
+    check(raw["RUNOFF"].attrs.get("_FillValue") == np.float32(-9999), "raw _FillValue")
+
 header = subprocess.run([ncdump, "-h", path], capture_output=True, text=True, timeout=30)
 check(header.returncode == 0, "ncdump -h: " + header.stderr)
 for line in ['time = 1200 ;', 'double time(time) ;', 'time:calendar = "proleptic_gregorian" ;',
-             'float RUNOFF(time) ;', 'RUNOFF:units = "cm" ;', ':Conventions = "CF-1.8" ;']:
+             'float RUNOFF(time) ;', 'RUNOFF:units = "cm" ;', ':Conventions = "CF-1.8" ;',
+             'double time_bnds(time, bnds) ;', 'RUNOFF:_FillValue = -9999.f ;',
+             'float coverage(time) ;']:
     check(line in header.stdout, f"ncdump -h lacks {line!r}:\n{header.stdout}")
 print(f"ok: {days} days, attributes and header as CF has them")

@@ -104,11 +104,13 @@ def expected_values(directory: str, subbasins: int, days: int):
     return (sums.astype(np.float64) * (1.0 / total)).astype(np.float32)
 
 
-def run_lump(lump: str, directory: str, *arguments: str) -> None:
+def run_lump(lump: str, directory: str, *arguments) -> None:
+    """Runs lump in `directory`; an argument may be bytes, as a POSIX command line takes them."""
     result = subprocess.run([lump, *arguments], cwd=directory, capture_output=True, text=True,
                             timeout=60)
-    check(result.returncode == 0, f"lump {' '.join(arguments)} ended with {result.returncode}: "
-                                  f"{result.stderr}")
+    shown = " ".join(a.decode("utf-8", "replace") if isinstance(a, bytes) else a
+                     for a in arguments)
+    check(result.returncode == 0, f"lump {shown} ended with {result.returncode}: {result.stderr}")
 
 
 def png_pixels(path: str):
@@ -155,7 +157,74 @@ def png_pixels(path: str):
     return rows
 
 
+def coverage_coloured(pixel) -> bool:
+    """A pixel of the marks of the days under full coverage (#d95f02): red well above blue."""
+    r, g, b = pixel
+    return r > 150 and r - b > 100 and r - g > 60
+
+
 def series_coloured(pixel) -> bool:
     """A pixel of the series' stroke (#1f5fa8) or of its antialiased edge: blue well above red."""
     r, g, b = pixel
     return b > 120 and b - r > 50
+
+
+def irregular_expected(directory: str, subbasins: int, days: int, gaps: str):
+    """The lumped float32 values (days x 6, NaN on a day written as missing) and each day's
+    coverage (float32) of a basin from 1990-01-01 whose daily files may lack or repeat days: every
+    record adds to its day's sum in file order, as expected_values does; the total area divides a
+    sum, or under gaps "area" the area of the sub-basins with a record of that day, and under gaps
+    "missing" a day that not every one has is missing."""
+    import numpy as np
+
+    def as_float32(fraction):
+        return np.float32(float(reference_lump.to_float32(fraction)))
+
+    start = reference_lump.datesequence(1, 1, 1990)
+    sums = np.zeros((days, 6), dtype=np.float32)
+    present = np.zeros((days, subbasins), dtype=bool)
+    areas = []
+    for i in range(1, subbasins + 1):
+        lines = reference_lump.read_lines(os.path.join(directory, f"Param{i:02d}.SUP"))
+        area = as_float32(reference_lump.real_field(reference_lump.field(lines[1], 1, 13), 6)[0])
+        areas.append(float(area))
+        lines = reference_lump.read_lines(os.path.join(directory, f"OUTPUT{i:02d}.SUP"))[3:]
+        for line in lines:
+            d, m, y = int(line[0:2]), int(line[2:4]), int(line[4:8])
+            k = reference_lump.datesequence(d, m, y) - start
+            present[k, i - 1] = True
+            values = np.array([as_float32(reference_lump.real_field(
+                reference_lump.field(line, 9 + 11 * c, 11), 4)[0]) for c in range(6)],
+                dtype=np.float32)
+            sums[k] = (sums[k].astype(np.float64) + np.float64(area) * values.astype(
+                np.float64)).astype(np.float32)
+    total = sum(areas)
+    missing_area = np.array([sum(a for a, there in zip(areas, row) if not there)
+                             for row in present])
+    covered = total - missing_area
+    coverage = (covered / total).astype(np.float32)
+    divisor = covered if gaps == "area" else np.full(days, total)
+    values = np.empty((days, 6), dtype=np.float32)
+    for k in range(days):
+        if missing_area[k] > 0 and (gaps == "missing" or (gaps == "area" and covered[k] <= 0)):
+            values[k] = np.nan
+        else:
+            values[k] = (sums[k].astype(np.float64) * (1.0 / divisor[k])).astype(np.float32)
+    return values, coverage
+
+
+def bend_basin(directory: str, missing: tuple, repeated: tuple) -> None:
+    """Takes the record of day index missing[1] out of sub-basin missing[0]'s daily file, and
+    gives sub-basin repeated[0] a second record of day index repeated[1], with the values of the
+    record five days later."""
+    def edit(subbasin, change):
+        path = os.path.join(directory, f"OUTPUT{subbasin:02d}.SUP")
+        with open(path) as file:
+            lines = file.read().split("\n")
+        change(lines)
+        with open(path, "w") as file:
+            file.write("\n".join(lines))
+
+    edit(missing[0], lambda lines: lines.pop(3 + missing[1]))
+    edit(repeated[0], lambda lines: lines.insert(
+        4 + repeated[1], lines[3 + repeated[1]][:8] + lines[3 + repeated[1] + 5][8:]))

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """lump --report in a real browser: headless chromium renders the page to PNG (the series is
-drawn, nothing is fetched, the console stays silent) and dumps its DOM (a table row a sub-basin,
-the hydrograph's path from the first day to the last). The basin line carries markup that would
-log to the console if it were not escaped.
+drawn, nothing is fetched, the console stays silent) and dumps its DOM (the basin's name as the
+heading, the run's finding at the top, a table row a sub-basin, the hydrograph's path from the
+first day to the last, the day under full coverage marked). The basin line and the name carry
+markup that would log to the console if it were not escaped.
 
     report_chromium.py LUMP WORK_DIR          environment: CHROMIUM, the browser to use"""
 import datetime
@@ -29,7 +30,14 @@ shutil.rmtree(work, ignore_errors=True)
 hostile = "<img src=x onerror=\"console.error('escaped badly')\"><script>console.log(1)</script>"
 days, subbasins = 3000, 5
 make_basin(work, days, subbasins, seed=11, basin_line=hostile)
-run_lump(lump, work, "--report", "report.html")
+# One day missing in the third daily file: a finding, and a day under full coverage.
+daily = os.path.join(work, "OUTPUT03.SUP")
+with open(daily) as file:
+    lines = file.read().split("\n")
+with open(daily, "w") as file:
+    file.write("\n".join(lines[:3 + 1000] + lines[3 + 1001:]))
+name = "<b onmouseover=\"console.error('name escaped badly')\">Vecht</b>"
+run_lump(lump, work, "--name", name, "--report", "report.html")
 page = "file://" + os.path.join(work, "report.html")
 
 
@@ -73,6 +81,16 @@ document = html.fromstring(dom)
 check(not document.xpath("//img") and not document.xpath("//script"),
       "the basin line became markup")
 check(hostile in document.xpath("string(//p[@class='basin'])"), "the basin line is not shown")
+check(document.xpath("string(//h1/span[@class='name'])") == name, "the heading's name")
+check(not document.xpath("//h1//b"), "the name became markup")
+findings = document.xpath("//section[@class='findings']//li")
+check(len(findings) == 1 and "OUTPUT03.SUP: 1 day missing (1992-09-27)" in findings[0].text,
+      f"the findings at the top: {[item.text for item in findings]}")
+check(document.xpath("//section[@class='findings']/following::h2[text()='Runoff']"),
+      "the findings are not above the hydrograph")
+marks = document.xpath("//*[local-name()='g'][@class='coverage']/*[local-name()='rect']")
+check(len(marks) == 1 and marks[0].get("data-first-day") == "1992-09-27",
+      f"{len(marks)} coverage marks")
 table_rows = document.xpath("//table[@class='subbasins']/tbody/tr")
 check(len(table_rows) == subbasins, f"{len(table_rows)} table rows for {subbasins} sub-basins")
 check([row.xpath("string(td[1])") for row in table_rows] ==

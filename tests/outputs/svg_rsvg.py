@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""lump --plot: a standalone SVG that an XML parser takes (with a basin line full of markup) and
-rsvg-convert renders, with the series drawn in the plot area.
+"""lump --plot: a standalone SVG that an XML parser takes (with a basin name full of markup, bytes
+that are no UTF-8 and characters XML refuses) and rsvg-convert renders, with the series drawn in
+the plot area but for 200 days written as missing, where the line breaks and the marks under
+the plot area show the days under full coverage.
 
     svg_rsvg.py LUMP WORK_DIR"""
 import os
@@ -9,8 +11,8 @@ import shutil
 import subprocess
 import sys
 
-from outputs_support import (check, make_basin, need_module, need_program, png_pixels, run_lump,
-                             series_coloured)
+from outputs_support import (check, coverage_coloured, make_basin, need_module, need_program,
+                             png_pixels, run_lump, series_coloured)
 
 lump, work = sys.argv[1], os.path.join(sys.argv[2], "svg_rsvg")
 etree = need_module("lxml.etree", "python3-lxml")
@@ -18,16 +20,17 @@ from lxml import etree  # noqa: E402
 
 rsvg = need_program("rsvg-convert", "librsvg2-bin")
 shutil.rmtree(work, ignore_errors=True)
-# U+FFFE and U+FFFF are no XML characters: a file that held them would not parse.
-hostile = "<svg onload=\"alert(1)\"> & ]]> \x1b[31m \ufffe\uffff \xe9"
-make_basin(work, 5000, 2, seed=3, basin_line=hostile)
-# The basin line's last byte as Latin-1, which is no UTF-8.
-daily = os.path.join(work, "OUTPUT01.SUP")
-with open(daily, "rb") as file:
-    content = file.read().replace("\xe9".encode("utf-8"), b"\xe9", 1)
-with open(daily, "wb") as file:
-    file.write(content)
-run_lump(lump, work, "--plot", "runoff.svg")
+days, gap_from, gap_to = 5000, 2000, 2199
+make_basin(work, days, 2, seed=3)
+daily = os.path.join(work, "OUTPUT02.SUP")
+with open(daily) as file:
+    lines = file.read().split("\n")
+with open(daily, "w") as file:
+    file.write("\n".join(lines[:3 + gap_from] + lines[3 + gap_to + 1:]))
+# U+FFFE and U+FFFF (EF BF BE, EF BF BF) are no XML characters: a file that held them would not
+# parse; the last byte is Latin-1, which is no UTF-8.
+hostile = b"<svg onload=\"alert(1)\"> & ]]> \x1b[31m \xef\xbf\xbe\xef\xbf\xbf \xe9"
+run_lump(lump, work, "--gaps", "missing", "--name", hostile, "--plot", "runoff.svg")
 path = os.path.join(work, "runoff.svg")
 
 root = etree.parse(path, etree.XMLParser(resolve_entities=False, no_network=True)).getroot()
@@ -36,7 +39,7 @@ check(root.find(".//{http://www.w3.org/2000/svg}script") is None, "a script elem
 check(all(not name.startswith("on") for element in root.iter() for name in element.attrib),
       "an event attribute")
 title = root.find("{http://www.w3.org/2000/svg}title").text
-check("<svg onload=\"alert(1)\"> & ]]>" in title, f"title {title!r}")
+check(title.startswith("RUNOFF (cm) \u2014 <svg onload=\"alert(1)\"> & ]]>"), f"title {title!r}")
 check(title.endswith(" \ufffd[31m \ufffd\ufffd \ufffd"), f"title {title!r}")
 area = root.find(".//{http://www.w3.org/2000/svg}rect[@class='plot-area']")
 left, top = float(area.get("x")), float(area.get("y"))
@@ -53,4 +56,18 @@ drawn = [x for y in range(int(top) + 1, int(top + height)) for x in
 check(len(drawn) > 1000, f"only {len(drawn)} pixels of the series in the plot area")
 check(min(drawn) <= left + 3 and max(drawn) >= left + width - 3,
       "the series does not run from the left edge to the right edge")
+series = root.find(".//{http://www.w3.org/2000/svg}path[@class='series']")
+check(series.get("d").count("M") == 2, "the line does not break once at the missing days")
+gap_left = left + width * gap_from / (days - 1)
+gap_right = left + width * gap_to / (days - 1)
+inside = [x for x in drawn if gap_left + 2 < x < gap_right - 2]
+check(not inside, f"the series is drawn over the missing days, at x {inside[:5]}")
+check(any(gap_left - 3 < x <= gap_left for x in drawn) and
+      any(gap_right <= x < gap_right + 3 for x in drawn), "the series stops short of the gap")
+marked = [x for y in range(int(top + height) + 1, int(top + height) + 8)
+          for x in range(int(left), int(left + width) + 1) if coverage_coloured(rows[y][x])]
+check(marked and min(marked) >= gap_left - 2 and max(marked) <= gap_right + 2 and
+      max(marked) - min(marked) >= gap_right - gap_left - 3,
+      f"the marks under the plot area span {min(marked or [0])} to {max(marked or [0])}, the gap "
+      f"{gap_left:.1f} to {gap_right:.1f}")
 print(f"ok: {os.path.getsize(path)} bytes of SVG, {len(drawn)} pixels of the series drawn")
