@@ -355,7 +355,8 @@ TEST(OutputsGaps, EachChoiceIsWhatTheOutputsHoldAndSay) {
 }
 
 // A day written as missing is empty in the CSV and marked in the report even where the missing
-// sub-basin's share is so small (1e-8 of the total area) that the day's coverage rounds to 1.
+// sub-basin's share is so small (1e-8 of the total area) that the day's coverage would round to
+// 1: it stays the float just below.
 TEST(OutputsGaps, ADayWrittenAsMissingIsMissingThoughItsCoverageRoundsToOne) {
   TemporaryDirectory dir;
   write_gappy_basin(dir.path());
@@ -366,7 +367,7 @@ TEST(OutputsGaps, ADayWrittenAsMissingIsMissingThoughItsCoverageRoundsToOne) {
       dir.path());
   ASSERT_EQ(result.exit_status, 0) << result.standard_error;
   const std::string csv = dir.read("series.csv");
-  EXPECT_NE(csv.find("\n1995-01-02,,,,,,,1\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n1995-01-02,,,,,,,0.99999994\n"), std::string::npos) << csv;
   EXPECT_EQ(csv.find("-9999"), std::string::npos) << csv;
   EXPECT_NE(dir.read("report.html").find("<p class=\"coverage\">1 day has records of less than"),
             std::string::npos);

@@ -3,6 +3,7 @@
 // back.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -422,7 +423,9 @@ Stop LumpingRun::check_before_writing() {
     double day_reciprocal = reciprocal;
     if (coverage_kept_ && missing_area_[at] > 0.0) {
       const double covered = total_area_ - missing_area_[at];
-      coverage_[at] = static_cast<float>(covered / total_area_);
+      // A day that some area lacks is under 1 however little it lacks, so that the outputs tell it.
+      coverage_[at] =
+          std::min(static_cast<float>(covered / total_area_), std::nextafter(1.0f, 0.0f));
       if (gaps_ == Gaps::Missing || (gaps_ == Gaps::Area && !(covered > 0.0))) {
         sums.fill(MissingValue);
         continue;
