@@ -19,7 +19,7 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$root"/examples/basin/* "$work"/
-(cd "$work" && "$build/lumping/lump" -q --report report.html >/dev/null)
+(cd "$work" && "$build/lumping/lump" -q --name "example basin" --report report.html >/dev/null)
 
 sandbox=()
 [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)  # chromium refuses its sandbox as root
