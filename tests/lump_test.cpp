@@ -144,7 +144,7 @@ TEST_F(LumpRun, MaxDaysLumpsALongerSeries) {
   dir.write("OUTPUTDM.SUP", OldOutput);
   const ProgramResult limited = testing_support::run_program(LUMP_BINARY, {"-q"}, dir.path());
   EXPECT_EQ(limited.exit_status, 1);
-  EXPECT_EQ(limited.standard_error.substr(0, 29), "Insufficient array dimension\n");
+  EXPECT_TRUE(limited.standard_error.starts_with(native_lines("Insufficient array dimension\n")));
   EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
   const ProgramResult longer =
       testing_support::run_program(LUMP_BINARY, {"-q", "--max-days", "60000"}, dir.path());
