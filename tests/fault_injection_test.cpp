@@ -551,7 +551,9 @@ TEST_F(FaultInjection, ManyBasinsKeepEachBasinWholeWhicheverCallFails) {
         EXPECT_EQ(basin->read(outputs[i].name), outputs[i].older)
             << outputs[i].name << " is new after an older one stayed";
       }
-      if (result.exit_status == 0) EXPECT_EQ(new_outputs, outputs.size());
+      if (result.exit_status == 0) {
+        EXPECT_EQ(new_outputs, outputs.size());
+      }
       expect_inputs_kept_and_no_other_file(*basin, outputs);
     }
   }
