@@ -7,6 +7,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace lumping {
 
@@ -46,5 +47,9 @@ Scores compute_scores(std::span<const double> simulated, std::span<const double>
 // kge_gamma=X kge_2012=X pbias=X rmse=X", each X with at most six significant digits (as %.6g
 // writes it, whatever the locale), "nan" for a score that is not defined.
 std::string scores_text(const Scores& scores);
+
+// --scores writes "lump: scores: " and scores_text on standard error: this after the program's
+// name and ": ".
+inline constexpr std::string_view ScoresLineLead = "scores: ";
 
 }  // namespace lumping

@@ -107,7 +107,8 @@ int LumpingRun::run() {
   }
   // Last, so that a script finds it as the last line.
   if (options_.scores && scores_) {
-    io::write_error_line(std::string(io::program_name()) + ": scores: " + scores_text(*scores_));
+    io::write_error_line(std::string(io::program_name()) + ": " + std::string(ScoresLineLead) +
+                         scores_text(*scores_));
   }
   return ExitNormal;
 }
