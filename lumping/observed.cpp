@@ -75,9 +75,10 @@ std::string read_value(std::string_view text, double& value) {
     return {};
   }
   std::string_view number = text;
-  if (number.front() == '+') number.remove_prefix(1);
+  const bool plus = number.front() == '+';
+  if (plus) number.remove_prefix(1);
   // std::from_chars also takes "inf" and "nan(...)", which no gauge measures.
-  const std::size_t first = number.starts_with('-') ? 1 : 0;
+  const std::size_t first = !plus && number.starts_with('-') ? 1 : 0;
   if (number.size() <= first ||
       !((number[first] >= '0' && number[first] <= '9') || number[first] == '.')) {
     return "is not a number";
