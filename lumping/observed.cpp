@@ -32,6 +32,7 @@ namespace {
 
 constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 
+#ifdef LUMP_OBSERVED
 bool same_letters(std::string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -118,6 +119,7 @@ std::string sort_by_date(std::string_view name, std::vector<Value>& values) {
                                   "the date " + iso_date(repeated->seqnum) +
                                       " is given already on line " + std::to_string(earlier->line));
 }
+#endif
 
 }  // namespace
 
