@@ -227,6 +227,9 @@ TEST_F(LumpObserved, AnObservedSeriesThatCannotBeUsedIsReported) {
        "lump: --observed-unit: needs --observed FILE\n" + hint},
       {"an unknown area unit", with({"--area-unit", "sqkm"}), "date,q\n2001-01-01,1\n",
        "lump: --area-unit: 'sqkm' is none of km2, ha, m2, mi2, acre\n" + hint},
+      // The series is read before the outputs are written: an output over it would lose it.
+      {"an output over the observed file", with({"--csv", "./obs.csv"}), "date,q\n2001-01-01,1\n",
+       "lump: --csv ./obs.csv: the same file as the observed series, --observed obs.csv\n" + hint},
       {"an unknown observed unit",
        {"--observed", "obs.csv", "--observed-unit", "l/s"},
        "date,q\n2001-01-01,1\n",
@@ -239,6 +242,9 @@ TEST_F(LumpObserved, AnObservedSeriesThatCannotBeUsedIsReported) {
     EXPECT_EQ(result.exit_status, 2) << c.what;
     EXPECT_EQ(result.standard_error, native_lines(c.standard_error)) << c.what;
     EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput) << c.what;
+    if (c.observed != nullptr) {
+      EXPECT_EQ(dir.read("obs.csv"), c.observed) << c.what;
+    }
   }
 }
 
