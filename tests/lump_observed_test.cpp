@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "observed.h"
+#include "run.h"
 #include "support/test_support.h"
 
 namespace {
@@ -246,6 +247,19 @@ TEST_F(LumpObserved, AnObservedSeriesThatCannotBeUsedIsReported) {
       EXPECT_EQ(dir.read("obs.csv"), c.observed) << c.what;
     }
   }
+}
+
+// The command line refuses a gauge in m3/s without --area-unit; a run asked for one all the same
+// (as a program that links the run may) ends before writing rather than reading a discharge it
+// does not have.
+TEST_F(LumpObserved, ARunAskedForADischargeWithoutTheAreaUnitWritesNothing) {
+  dir.write("obs.csv", "date,q\n2001-01-01,1\n2001-01-02,2\n");
+  lumping::RunOptions options;
+  options.observed = "obs.csv";
+  options.scores = true;
+  const testing_support::CurrentDirectory here(dir.path());
+  EXPECT_EQ(lumping::run_lumping(options), lumping::ExitUsageError);
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
 }
 
 TEST(LumpObservedBuild, ObservedIsRefusedWhereNotBuilt) {

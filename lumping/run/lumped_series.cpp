@@ -2,6 +2,7 @@
 // run knows about itself, and the discharge and the fit to an observed series.
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "dates.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::size_t Runoff = 0;
 static_assert(record::ValueNames[Runoff] == "RUNOFF");
+constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
@@ -30,7 +32,7 @@ std::string LumpingRun::fit_observed() {
            weighted_sum_[day][Runoff] == MissingValue;
   };
   const auto runoff = [this, &missing](std::size_t day) {
-    return missing(day) ? NoScore : static_cast<double>(weighted_sum_[day][Runoff]);
+    return missing(day) ? NoValue : static_cast<double>(weighted_sum_[day][Runoff]);
   };
   if (const std::optional<double> unit = square_metres_per(options_.area_unit)) {
     area_square_metres_ = total_area_ * *unit;
@@ -45,9 +47,14 @@ std::string LumpingRun::fit_observed() {
       !error.empty()) {
     return error;
   }
-  // The lumped series in the observed series' unit.
-  std::vector<double> simulated(day_count);
+  // The lumped series in the observed series' unit. The command line refuses a discharge
+  // without the areas' unit; a run asked for one all the same says so.
   const observed::Unit unit = options_.observed_unit_choice();
+  if (unit == observed::Unit::CubicMetresPerSecond && discharge_.size() != day_count) {
+    return diagnostics::detail_line(options_.observed, 0,
+                                    "a series in m3/s needs --area-unit, the unit of the areas");
+  }
+  std::vector<double> simulated(day_count);
   for (std::size_t day = 0; day < day_count; ++day) {
     simulated[day] = unit == observed::Unit::CubicMetresPerSecond ? discharge_[day]
                      : unit == observed::Unit::MillimetresPerDay  ? 10.0 * runoff(day)
