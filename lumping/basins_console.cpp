@@ -7,6 +7,7 @@
 
 #include "io/console.h"
 #include "run.h"
+#include "scores.h"
 
 namespace lumping {
 namespace {
@@ -35,6 +36,16 @@ std::string prefixed(std::string_view shown, std::string_view text) {
     block += '\n';
   }
   return block;
+}
+
+// Whether a lumped basin's standard error holds a warning: the line of --scores was asked for.
+bool warned(std::string_view text) {
+  const std::string scores_line =
+      std::string(wenlo::io::program_name()) + ": " + std::string(ScoresLineLead);
+  const std::vector<std::string_view> lines = lines_of(text);
+  return std::any_of(lines.begin(), lines.end(), [&scores_line](std::string_view line) {
+    return !line.starts_with(scores_line);
+  });
 }
 
 std::string seconds_text(std::chrono::steady_clock::duration elapsed) {
@@ -173,7 +184,7 @@ void BasinsConsole::summary() {
 std::string BasinsConsole::outcome_text(int status, const BasinOutcome& outcome) const {
   if (status == ExitNormal) {
     if (check_) return "checked, clean";
-    return outcome.standard_error.empty() ? "lumped" : "lumped, with warnings";
+    return warned(outcome.standard_error) ? "lumped, with warnings" : "lumped";
   }
   if (status == ExitStopped) {
     if (check_) return "checked, with findings";

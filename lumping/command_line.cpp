@@ -394,6 +394,9 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
       return usage_error(std::string(option.long_name) + ": " + error);
     }
   }
+  if (std::string error = check_run_options(command.options); !error.empty()) {
+    return usage_error(std::move(error));
+  }
   if (std::string error = output_names_error(command.options, command.basins.size());
       !error.empty()) {
     return usage_error(std::move(error));

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <system_error>
 
+#include "discharge.h"
 #include "io/console.h"
+#include "observed.h"
 
 namespace lumping {
 
@@ -38,6 +40,52 @@ std::string check_max_days(const std::string& value) {
   const auto [stop, error] = std::from_chars(value.data(), end, days);
   if (error == std::errc() && stop == end && days >= 1 && days <= LargestMaxDays) return {};
   return "'" + value + "' is no whole number of days from 1 to " + std::to_string(LargestMaxDays);
+}
+
+observed::Unit RunOptions::observed_unit_choice() const {
+  return observed::unit_named(observed_unit.empty() ? observed::DefaultUnitName : observed_unit)
+      .value_or(observed::Unit::CubicMetresPerSecond);
+}
+
+std::string check_area_unit(const std::string& value) {
+  if (square_metres_per(value)) return {};
+  std::string names;
+  for (const AreaUnit& unit : AreaUnits)
+    names += (names.empty() ? "" : ", ") + std::string(unit.name);
+  return "'" + value + "' is none of " + names;
+}
+
+std::string check_observed(const std::string&) {
+  if (observed::built()) return {};
+  return "this build of lump reads no observed series: it was built without " +
+         std::string(observed::Library);
+}
+
+std::string check_observed_unit(const std::string& value) {
+  if (observed::unit_named(value)) return {};
+  std::string names;
+  for (const observed::UnitName& unit : observed::UnitNames) {
+    names += (names.empty() ? "" : ", ") + std::string(unit.name);
+  }
+  return "'" + value + "' is none of " + names;
+}
+
+std::string check_run_options(const RunOptions& options) {
+  if (options.observed.empty()) {
+    if (options.scores) return "--scores: needs --observed FILE, the series to score against";
+    if (!options.observed_unit.empty()) return "--observed-unit: needs --observed FILE";
+    return {};
+  }
+  // A discharge is known only with the areas' unit.
+  if (options.observed_unit_choice() == observed::Unit::CubicMetresPerSecond &&
+      options.area_unit.empty()) {
+    return std::string("--observed: a series in m3/s (") +
+           (options.observed_unit.empty() ? "the default of --observed-unit"
+                                          : "--observed-unit m3/s") +
+           ") needs --area-unit, the unit of the sub-basins' areas, so that the run knows the "
+           "basin's discharge";
+  }
+  return {};
 }
 
 std::vector<std::string> run_arguments(const RunOptions& options) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "observed.h"
 #include "outputs/csv.h"
 #include "outputs/netcdf_file.h"
 #include "outputs/outputs.h"
@@ -60,10 +61,14 @@ struct RunOptions {
   bool strict = false;       // every finding is a stop
   bool check = false;        // read the basin as a run would, write nothing, print what was found
   bool no_progress = false;  // no progress line on standard output
+  bool scores = false;       // the scores of the fit to the observed series on standard error
   // The options of a run that take a value, as given; empty when not given.
-  std::string gaps;      // keep, area or missing
-  std::string name;      // the basin's name in the outputs; empty: its directory's
-  std::string max_days;  // the most days lumped
+  std::string gaps;           // keep, area or missing
+  std::string name;           // the basin's name in the outputs; empty: its directory's
+  std::string max_days;       // the most days lumped
+  std::string area_unit;      // the unit of the areas, for the discharge: one of AreaUnits
+  std::string observed;       // the observed series' file (relative to the basin's directory)
+  std::string observed_unit;  // the unit of its values, one of observed::UnitNames
   // The name of each output of OutputFormats, in its order (relative to the basin's directory);
   // empty when not asked for.
   std::array<std::string, OutputFormatCount> outputs{};
@@ -72,6 +77,7 @@ struct RunOptions {
   // The values of the options that take one; the command line has checked them.
   Gaps gap_choice() const;
   std::int32_t day_limit() const;
+  observed::Unit observed_unit_choice() const;
 };
 
 // A flag of a run: no value, off unless given.
@@ -91,6 +97,10 @@ inline constexpr RunFlag RunFlags[] = {
      &RunOptions::check},
     {"", "--no-progress", "show no progress line on standard output (for a log file)",
      &RunOptions::no_progress},
+    {"", "--scores",
+     "write the scores of the fit to the --observed series on one\n"
+     "line of standard error",
+     &RunOptions::scores},
 };
 
 // An option of a run that takes a value.
@@ -105,6 +115,9 @@ struct RunValue {
 
 std::string check_gaps(const std::string& value);
 std::string check_max_days(const std::string& value);
+std::string check_area_unit(const std::string& value);
+std::string check_observed(const std::string& value);
+std::string check_observed_unit(const std::string& value);
 
 inline constexpr RunValue RunValues[] = {
     {"--gaps", "HOW",
@@ -116,7 +129,24 @@ inline constexpr RunValue RunValues[] = {
      &RunOptions::name, nullptr},
     {"--max-days", "N", "lump at most N days (default 36525, about 100 years)",
      &RunOptions::max_days, check_max_days},
+    {"--area-unit", "UNIT",
+     "the unit of the sub-basins' areas: km2, ha, m2, mi2 or acre;\n"
+     "the run then knows the basin's discharge in m3/s",
+     &RunOptions::area_unit, check_area_unit},
+    {"--observed", "FILE",
+     "score the lumped series against an observed one: CSV, a\n"
+     "date (YYYY-MM-DD) and a value a line, FILE relative to the\n"
+     "basin's directory",
+     &RunOptions::observed, check_observed},
+    {"--observed-unit", "UNIT",
+     "the unit of the observed values: m3/s (the default; needs\n"
+     "--area-unit), cm/day or mm/day",
+     &RunOptions::observed_unit, check_observed_unit},
 };
+
+// Why options that are each right do not go together (--scores without --observed, a series in
+// m3/s without --area-unit), or empty.
+std::string check_run_options(const RunOptions& options);
 
 // The arguments that ask a run of lump for `options` again, as a basin's own process is given
 // them: the flags, the options with a value, then the outputs, each in the order of its table.

@@ -144,6 +144,13 @@ std::string output_files_error(const RunOptions& options) {
                ", one of the basin's files";
       }
     }
+    // The observed series is read before the outputs are written, and would be lost to one.
+    if (const fs::path observed = fs::u8path(options.observed);
+        !options.observed.empty() && fs::exists(fs::symlink_status(observed, error)) &&
+        same_file(path, full, observed)) {
+      return flag_and_name(i, options) + ": the same file as the observed series, --observed " +
+             options.observed;
+    }
     for (const auto& [j, other] : seen) {
       if (same_file(path, full, other)) {
         return flag_and_name(i, options) + ": the same file as the one given to " +

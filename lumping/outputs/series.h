@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@
 
 #include "diagnostics.h"
 #include "formats.h"
+#include "observed.h"
 #include "record/layout.h"
+#include "scores.h"
 #include "subbasin_row.h"
 
 namespace lumping::outputs {
@@ -37,6 +40,20 @@ struct LumpedSeries {
   double total_area = 0.0;
   double seconds = 0.0;  // the time the run took to read and lump the basin
   std::string command;   // the command line that asked for the outputs, for their history
+
+  // With --area-unit: the unit, the total area of the lumped sub-basins in m2, and each day's
+  // discharge in m3/s, Q = RUNOFF x 0.01 x A / 86400 (NaN on a day written as missing). Without
+  // it, no day.
+  std::string area_unit;
+  double area_square_metres = 0.0;
+  std::span<const double> discharge;
+  // With --observed: the file as named, the unit of its values, each day's value (NaN where the
+  // file has none), and the scores of the lumped series in that unit against it (the discharge
+  // for m3/s, RUNOFF for cm/day, 10 x RUNOFF for mm/day). Without it, no day and no scores.
+  std::string observed_file;
+  observed::Unit observed_unit = observed::Unit::CubicMetresPerSecond;
+  std::span<const double> observed;
+  std::optional<Scores> scores;
 
   // Whether the day of index `day` (0 = the first) was written as missing: with --gaps missing a
   // day that not every sub-basin has, with --gaps area one that none has. Its six values are

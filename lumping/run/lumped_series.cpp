@@ -1,12 +1,74 @@
-// What the further outputs are made of: the lumped days, the rows of the sub-basins, and what the
-// run knows about itself.
+// What the further outputs are made of: the lumped days, the rows of the sub-basins, what the
+// run knows about itself, and the discharge and the fit to an observed series.
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
+#include "dates.h"
+#include "discharge.h"
+#include "observed.h"
 #include "run/lumping_run.h"
 
 namespace lumping::run {
+namespace {
+
+constexpr std::size_t Runoff = 0;
+static_assert(record::ValueNames[Runoff] == "RUNOFF");
+constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+std::string LumpingRun::read_observed() {
+  if (options_.observed.empty()) return {};
+  return observed::read_file(RunUnit, options_.observed, observed_values_);
+}
+
+std::string LumpingRun::fit_observed() {
+  const auto day_count = static_cast<std::size_t>(std::max<std::int64_t>(days(), 0));
+  // A day written as missing, as LumpedSeries::missing tells it.
+  const auto missing = [this](std::size_t day) {
+    return gaps_ != Gaps::Keep && day < coverage_.size() && coverage_[day] < 1.0f &&
+           weighted_sum_[day][Runoff] == MissingValue;
+  };
+  const auto runoff = [this, &missing](std::size_t day) {
+    return missing(day) ? NoValue : static_cast<double>(weighted_sum_[day][Runoff]);
+  };
+  if (const std::optional<double> unit = square_metres_per(options_.area_unit)) {
+    area_square_metres_ = total_area_ * *unit;
+    discharge_.resize(day_count);
+    for (std::size_t day = 0; day < day_count; ++day) {
+      discharge_[day] = discharge(runoff(day), area_square_metres_);
+    }
+  }
+  if (options_.observed.empty()) return {};
+  if (std::string error =
+          observed::day_values(options_.observed, observed_values_, start_seq_, days(), observed_);
+      !error.empty()) {
+    return error;
+  }
+  // The lumped series in the observed series' unit. The command line refuses a discharge
+  // without the areas' unit; a run asked for one all the same says so.
+  const observed::Unit unit = options_.observed_unit_choice();
+  if (unit == observed::Unit::CubicMetresPerSecond && discharge_.size() != day_count) {
+    return diagnostics::detail_line(options_.observed, 0,
+                                    "a series in m3/s needs --area-unit, the unit of the areas");
+  }
+  std::vector<double> simulated(day_count);
+  for (std::size_t day = 0; day < day_count; ++day) {
+    simulated[day] = unit == observed::Unit::CubicMetresPerSecond ? discharge_[day]
+                     : unit == observed::Unit::MillimetresPerDay  ? 10.0 * runoff(day)
+                                                                  : runoff(day);
+  }
+  scores_ = compute_scores(simulated, observed_);
+  if (scores_->days_compared == 0) {
+    return diagnostics::detail_line(options_.observed, 0,
+                                    "no day from " + iso_date(start_seq_) + " to " +
+                                        iso_date(end_seq_) +
+                                        " has both a lumped and an observed value");
+  }
+  return {};
+}
 
 outputs::LumpedSeries LumpingRun::lumped_series(double seconds) const {
   outputs::LumpedSeries series;
@@ -26,6 +88,15 @@ outputs::LumpedSeries LumpingRun::lumped_series(double seconds) const {
   series.total_area = total_area_;
   series.seconds = seconds;
   series.command = command_text(options_);
+  series.area_unit = options_.area_unit;
+  series.area_square_metres = area_square_metres_;
+  series.discharge = discharge_;
+  if (!options_.observed.empty()) {
+    series.observed_file = options_.observed;
+    series.observed_unit = options_.observed_unit_choice();
+    series.observed = observed_;
+    series.scores = scores_;
+  }
   return series;
 }
 

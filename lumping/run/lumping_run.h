@@ -7,16 +7,19 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "diagnostics.h"
 #include "formats.h"
+#include "observed.h"
 #include "options.h"
 #include "outputs/series.h"
 #include "record/weighted_sum.h"
 #include "run.h"
 #include "run/stops.h"
+#include "scores.h"
 #include "subbasin_row.h"
 
 namespace lumping::run {
@@ -50,6 +53,13 @@ class LumpingRun {
   // For the summary of a many-basin run: the basin's figures, to the file that the environment
   // names, if it names one (basin_figures.cpp).
   void write_figures(bool lumped) const;
+  // The observed series (--observed), read before the passes so that a file that cannot be used
+  // ends the run at once: its error line, or empty.
+  std::string read_observed();
+  // The discharge (--area-unit) and the fit to the observed series, from the lumped values once
+  // they are known, never in the loop of a pass: the error line of an observed series that has
+  // no day in common with them, or empty.
+  std::string fit_observed();
   std::int64_t days() const { return std::int64_t{end_seq_} - start_seq_ + 1; }
   float area_of(std::int32_t subbasin) const {
     return subbasin_area_[static_cast<std::size_t>(subbasin - 1)];
@@ -104,6 +114,13 @@ class LumpingRun {
   // reads every file to its end whatever it finds.
   std::vector<Stop> stops_;
   std::vector<SubbasinRow> rows_;  // a daily file read, for --check and the outputs
+  // Of fit_observed: the total area in m2 and each day's discharge in m3/s (with --area-unit),
+  // each day's observed value (with --observed) and the scores against them.
+  double area_square_metres_ = 0.0;
+  std::vector<double> discharge_;
+  std::vector<observed::Value> observed_values_;  // as read_observed reads them
+  std::vector<double> observed_;
+  std::optional<Scores> scores_;
 };
 
 }  // namespace lumping::run

@@ -5,6 +5,7 @@
 #include "io/console.h"
 #include "record/writer.h"
 #include "run/lumping_run.h"
+#include "scores.h"
 #include "wenloutil/calendar.h"
 
 namespace lumping {
@@ -51,6 +52,12 @@ int LumpingRun::check() {
   const auto note = [this](Stop found) {
     if (found.stopped()) stops_.push_back(std::move(found));
   };
+  // The observed series is read as a run reads it: one that a run could not use is no clean
+  // check.
+  if (const std::string error = read_observed(); !error.empty()) {
+    io::write_error_line(error);
+    return ExitUsageError;
+  }
   note(area_pass());
   if (Stop found = reference_pass(); found.stopped()) {
     note(std::move(found));
@@ -59,11 +66,21 @@ int LumpingRun::check() {
     if (stops_.empty()) note(check_before_writing());
   }
   write_check_table();
+  if (stops_.empty()) {
+    if (const std::string error = fit_observed(); !error.empty()) {
+      io::write_error_line(error);
+      return ExitUsageError;
+    }
+  }
   return stops_.empty() && warnings_.empty() ? ExitNormal : ExitStopped;
 }
 
 int LumpingRun::run() {
   if (options_.check) return check();
+  if (const std::string error = read_observed(); !error.empty()) {
+    io::write_error_line(error);
+    return ExitUsageError;
+  }
   Stop outcome = area_pass();
   if (!outcome.stopped()) outcome = reference_pass();
   if (!outcome.stopped()) outcome = lumping_pass();
@@ -77,11 +94,24 @@ int LumpingRun::run() {
     write_figures(false);  // for the summary of many basins
     return ExitStopped;
   }
+  // An observed series without a day in common ends the run before anything is written.
+  if (const std::string error = fit_observed(); !error.empty()) {
+    io::write_error_line(error);
+    if (!options_.quiet) {
+      for (const std::string& warning : warnings_) io::write_error_line(warning);
+    }
+    return ExitUsageError;
+  }
   writing_pass();
   if (!options_.quiet) {
     for (const std::string& warning : warnings_) io::write_error_line(warning);
   }
   write_figures(true);  // for the summary of many basins
+  // Last, so that a script finds it as the last line.
+  if (options_.scores && scores_) {
+    io::write_error_line(std::string(io::program_name()) + ": " + std::string(ScoresLineLead) +
+                         scores_text(*scores_));
+  }
   return ExitNormal;
 }
 

@@ -1,0 +1,35 @@
+// The basin's discharge from its lumped RUNOFF. Only the ratios of the sub-basins' areas enter
+// the lumped values, so the areas may be in any unit and the run knows the discharge only when
+// told which (--area-unit).
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace lumping {
+
+struct AreaUnit {
+  std::string_view name;  // as --area-unit takes it
+  double square_metres;   // one unit of area, exactly by its definition
+};
+
+// The international mile is 1609.344 m, and the acre 1/640 of its square.
+inline constexpr AreaUnit AreaUnits[] = {
+    {"km2", 1e6}, {"ha", 1e4}, {"m2", 1.0}, {"mi2", 2589988.110336}, {"acre", 4046.8564224},
+};
+
+inline std::optional<double> square_metres_per(std::string_view unit_name) {
+  for (const AreaUnit& unit : AreaUnits) {
+    if (unit.name == unit_name) return unit.square_metres;
+  }
+  return std::nullopt;
+}
+
+// The discharge in m3/s of a runoff depth in cm/day over an area in m2:
+// Q = RUNOFF x 0.01 m/cm x A / 86400 s/day, with the two conversions as one divisor that double
+// holds exactly, so that the result is rounded twice rather than three times.
+constexpr double discharge(double runoff_cm_per_day, double area_square_metres) {
+  return runoff_cm_per_day * area_square_metres / 8.64e6;
+}
+
+}  // namespace lumping
