@@ -54,15 +54,14 @@ std::string skip_daily_header(std::int32_t unit, HeaderRecord* as_record) {
   return first;
 }
 
-bool calendar_date(const record::RecordDate& date) {
-  // The proleptic Gregorian calendar of the day sequence numbers; worked out here rather than by
-  // the library's daysinmonth, which keeps a saved result and sets the error state.
-  if (date.month < 1 || date.month > 12 || date.day < 1) return false;
-  constexpr std::array<std::int32_t, 12> Lengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
-  const std::int32_t length =
-      Lengths[static_cast<std::size_t>(date.month - 1)] + (date.month == 2 && leap ? 1 : 0);
-  return date.day <= length;
+std::uint32_t month_length(std::int32_t month, std::int32_t year) {
+  // Worked out here rather than by the library's daysinmonth, which keeps a saved result and sets
+  // the error state.
+  if (month < 1 || month > 12) return 0;
+  constexpr std::array<std::uint32_t, 12> Lengths = {31, 28, 31, 30, 31, 30,
+                                                     31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return Lengths[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1u : 0u);
 }
 
 io::Status read_daily_record(std::int32_t unit, record::DailyRecord& daily) {

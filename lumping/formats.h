@@ -53,9 +53,9 @@ struct HeaderRecord {
   record::RecordDate date;
 };
 std::string skip_daily_header(std::int32_t unit, HeaderRecord* as_record = nullptr);
-// Whether a record's day and month are a day of the calendar (the calendar counts day 32 of
-// January as 1 February, and so on).
-bool calendar_date(const record::RecordDate& date);
+// The number of days of a month of the proleptic Gregorian calendar; 0 for a month that is none
+// (0, 13).
+std::uint32_t month_length(std::int32_t month, std::int32_t year);
 // The next daily record of the unit. The end of the file gives io::EndOfFile, an unreadable line
 // io::BadRecord; the record is written only on success.
 io::Status read_daily_record(std::int32_t unit, record::DailyRecord& daily);
@@ -67,20 +67,26 @@ io::Status read_daily_record(std::int32_t unit, record::DailyRecord& daily);
 // through the call, which also sets ErrorLevel; a reused month sets ErrorLevel to success as the
 // call would. The exact read path calls the calendar for every record. The run and the Python
 // package date records by it alike.
+//
+// It also tells whether the date is a day of the calendar (the calendar counts 32 January as 1
+// February): the month seen last keeps its length, so a record of it costs one comparison more.
+// A record dated in year 0 or before is no date and counts as one.
 class RecordSequence {
  public:
-  void set(const record::RecordDate& date, std::int32_t& seqnum) {
+  bool set(const record::RecordDate& date, std::int32_t& seqnum) {
     if (has_offset_ && date.month == month_ && date.year == year_) {
       errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
       seqnum = static_cast<std::int32_t>(std::int64_t{date.day} + offset_);
-      return;
+      return static_cast<std::uint32_t>(date.day - 1) < length_;
     }
     wenloutil::datesequence(date.day, date.month, date.year, seqnum);
-    if (date.year <= wenloutil::BaseYear) return;  // seqnum stays as it was
+    if (date.year <= wenloutil::BaseYear) return true;  // seqnum stays as it was
     has_offset_ = reuse_;
     month_ = date.month;
     year_ = date.year;
     offset_ = std::int64_t{seqnum} - date.day;
+    length_ = month_length(date.month, date.year);
+    return static_cast<std::uint32_t>(date.day - 1) < length_;
   }
 
  private:
@@ -89,6 +95,7 @@ class RecordSequence {
   std::int32_t month_ = 0;
   std::int32_t year_ = 0;
   std::int64_t offset_ = 0;
+  std::uint32_t length_ = 0;  // of the month seen last; 0 for a month that is none
 };
 
 // The three header lines of the lumped file.

@@ -83,14 +83,21 @@ class LumpFindings : public ::testing::TestWithParam<FindingCase> {
   std::string expected;
 };
 
+// On the fastest read path and on the exact one, which takes none of the shortcuts that find a
+// negative value or a day off the calendar.
 TEST_P(LumpFindings, AreWarnedAboutAndChangeNoOutput) {
-  const testing_support::ProgramResult result =
-      testing_support::run_program(LUMP_BINARY, dir.path());
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.standard_error,
-            clean() ? "" : native_lines(std::string(GetParam().warning) + "\n"));
-  EXPECT_EQ(result.standard_output, full_progress());
-  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), expected);
+  for (const char* path : {"", "exact"}) {
+    SCOPED_TRACE(*path == '\0' ? "fastest read path" : path);
+    testing_support::RunOptions options;
+    if (*path != '\0') options.environment.emplace_back("LUMP_READ_PATH", path);
+    const testing_support::ProgramResult result =
+        testing_support::run_program(LUMP_BINARY, dir.path(), options);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error,
+              clean() ? "" : native_lines(std::string(GetParam().warning) + "\n"));
+    EXPECT_EQ(result.standard_output, full_progress());
+    EXPECT_EQ(dir.read("OUTPUTDM.SUP"), expected);
+  }
 }
 
 // The run's options, in this process: strict makes a finding a stop that leaves an older output

@@ -31,55 +31,43 @@ inline void add_weighted_by_column(DaySums& sums, const DaySums& values, float a
 }
 
 #ifdef LUMPING_RECORD_SSE2
-inline void add_weighted_in_pairs(DaySums& sums, const DaySums& values, float area) {
+// Also whether any of the values is negative, from the widened pairs it has in hand: one
+// comparison a pair.
+inline bool add_weighted_in_pairs(DaySums& sums, const DaySums& values, float area) {
   static_assert(Layout.value_count % 2 == 0);
   const __m128d weight = _mm_set1_pd(static_cast<double>(area));
+  const __m128d zero = _mm_setzero_pd();
   const auto pair = [](const float* two) {
     return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(two))));
   };
+  __m128d negative = zero;
   for (std::size_t column = 0; column < Layout.value_count; column += 2) {
-    const __m128d sum = _mm_add_pd(pair(&sums[column]), _mm_mul_pd(weight, pair(&values[column])));
+    const __m128d two_values = pair(&values[column]);
+    negative = _mm_or_pd(negative, _mm_cmplt_pd(two_values, zero));
+    const __m128d sum = _mm_add_pd(pair(&sums[column]), _mm_mul_pd(weight, two_values));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&sums[column]),
                      _mm_castps_si128(_mm_cvtpd_ps(sum)));
   }
+  return _mm_movemask_pd(negative) != 0;
 }
 #endif
-
-// `exact` is whether the process took the exact read path, asked once per file by the caller.
-inline void add_weighted(DaySums& sums, const DaySums& values, float area, bool exact) {
-#ifdef LUMPING_RECORD_SSE2
-  if (!exact) {
-    add_weighted_in_pairs(sums, values, area);
-    return;
-  }
-#else
-  static_cast<void>(exact);
-#endif
-  add_weighted_by_column(sums, values, area);
-}
 
 // Whether any of a record's values is below zero (-0 is not), for the findings on a daily file.
-// On SSE2 all six in two comparisons; the exact path compares them one by one.
 inline bool any_negative_by_column(const DaySums& values) {
   bool negative = false;
   for (const float value : values) negative |= value < 0.0f;
   return negative;
 }
 
-inline bool any_negative(const DaySums& values, bool exact) {
+// Adds the record and tells whether any of its values is negative. `exact` is whether the process
+// took the exact read path, asked once per file by the caller.
+inline bool add_weighted(DaySums& sums, const DaySums& values, float area, bool exact) {
 #ifdef LUMPING_RECORD_SSE2
-  if (!exact) {
-    static_assert(Layout.value_count == 6);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 first = _mm_loadu_ps(&values[0]);
-    // The last two in the low lanes, zeros above them.
-    const __m128 last =
-        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&values[4])));
-    return _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(first, zero), _mm_cmplt_ps(last, zero))) != 0;
-  }
+  if (!exact) return add_weighted_in_pairs(sums, values, area);
 #else
   static_cast<void>(exact);
 #endif
+  add_weighted_by_column(sums, values, area);
   return any_negative_by_column(values);
 }
 

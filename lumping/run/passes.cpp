@@ -252,37 +252,45 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
   RecordSequence sequence;
   line_number = 3;
   std::size_t last_length = 0;
+  // What a record's date tells the findings.
+  const auto note_date = [&findings, &daily, &line_number, &seqnum](std::int64_t day_index,
+                                                                    bool on_calendar) {
+    if (daily.date.year <= wenloutil::BaseYear) {
+      findings.undated(line_number);
+      return;
+    }
+    findings.dated(day_index, line_number);
+    if (!on_calendar) [[unlikely]] {
+      findings.off_calendar(line_number, daily.date.day, daily.date.month, daily.date.year, seqnum);
+    }
+  };
   while (status == io::Success) {
     ++line_number;
     last_length = line.size();
-    sequence.set(daily.date, seqnum);
+    const bool on_calendar = sequence.set(daily.date, seqnum);
     const std::int64_t day_index = std::int64_t{seqnum} - start_seq + 1;
-    const bool beyond = day_index > summed_days;
-    if (beyond && day_index > max_days_) {
-      if (options_.check) count_the_rest(reader, line_number, seqnum, row);
-      return record_beyond_days(name.view(), line_number, seqnum, day_index, start_seq, max_days_);
-    }
-    if (day_index < 1) {
-      if (options_.check) count_the_rest(reader, line_number, seqnum, row);
-      return record_before_start(name.view(), line_number, seqnum, start_seq, reference);
-    }
-    if (daily.date.year <= wenloutil::BaseYear) {
-      findings.undated(line_number);
-    } else {
-      findings.dated(day_index, line_number);
-      // Day 1 to 28 of month 1 to 12 is a day of every year: one comparison each.
-      if (static_cast<std::uint32_t>(daily.date.day - 1) > 27u ||
-          static_cast<std::uint32_t>(daily.date.month - 1) > 11u) [[unlikely]] {
-        if (!calendar_date(daily.date)) {
-          findings.off_calendar(line_number, daily.date.day, daily.date.month, daily.date.year,
-                                seqnum);
-        }
+    // Day 1 to the last of the sums, in one comparison.
+    if (static_cast<std::uint64_t>(day_index - 1) >= static_cast<std::uint64_t>(summed_days))
+        [[unlikely]] {
+      if (day_index > max_days_) {
+        if (options_.check) count_the_rest(reader, line_number, seqnum, row);
+        return record_beyond_days(name.view(), line_number, seqnum, day_index, start_seq,
+                                  max_days_);
       }
+      if (day_index < 1) {
+        if (options_.check) count_the_rest(reader, line_number, seqnum, row);
+        return record_before_start(name.view(), line_number, seqnum, start_seq, reference);
+      }
+      // After the range's last day: noted, not added.
+      note_date(day_index, on_calendar);
+      if (record::any_negative_by_column(daily.values)) findings.negative(day_index);
+      status = record::read_daily_record(reader, daily, memo, line);
+      continue;
     }
-    if (record::any_negative(daily.values, exact)) [[unlikely]] {
+    note_date(day_index, on_calendar);
+    if (record::add_weighted(sums[day_index - 1], daily.values, area, exact)) [[unlikely]] {
       findings.negative(day_index);
     }
-    if (!beyond) record::add_weighted(sums[day_index - 1], daily.values, area, exact);
     status = record::read_daily_record(reader, daily, memo, line);
   }
   seqnum_ = seqnum;
