@@ -33,7 +33,9 @@ mkdir -p "$basins"
 seq -f "$basins/b%03g" 1 "$count" | xargs -P "$cores" -I{} "$build/bench/generate_basin" {} "$days" 22
 cd "$basins"
 echo "== $count basins of $days days x 22 sub-basins, $(du -sb . | cut -f1) bytes, $cores cores"
-"$lump" -j "$cores" b* >/dev/null # every timed run replaces an OUTPUTDM.SUP in each basin
+# Every timed run replaces an OUTPUTDM.SUP in each basin. Quiet: each basin's negative values
+# would be 22 warnings of its own.
+"$lump" -q -j "$cores" b* >/dev/null
 
 commands=(-n "shell loop" "for d in b*; do (cd \$d && $lump >/dev/null); done")
 for n in $jobs; do commands+=(-n "lump -j $n" "$lump -j $n b*"); done

@@ -30,7 +30,9 @@ rm -rf "$full" "$short"
 cd "$full"
 files=(OUTPUT[0-9][0-9].SUP)
 echo "== ${#files[@]} daily files, $(du -cb "${files[@]}" | tail -1 | cut -f1) bytes"
-"$lump" >/dev/null  # the first run leaves an OUTPUTDM.SUP, so every timed run replaces one
+# The first run leaves an OUTPUTDM.SUP, so every timed run replaces one. Quiet: the generated
+# values include negative ones, which lump warns about for each of the 22 daily files.
+"$lump" -q >/dev/null
 hyperfine -N --warmup 3 --runs "$runs" --export-csv "$basins/times.csv" \
   -n "wc -l" "wc -l ${files[*]}" -n lump "$lump"
 awk -F, 'NR == 2 { wc = $2 } NR == 3 { lump = $2 }
