@@ -236,7 +236,17 @@ bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
   text(number, "units", "1");
   call(nc.def_var(id, "area", NC_DOUBLE, 1, &subbasin_dimension, &area));
   text(area, "long_name", "sub-basin area, as in its parameter file");
-  text(area, "comment", AreaComment);
+  if (series.area_unit.empty()) {
+    text(area, "comment", AreaComment);
+  } else {
+    // --area-unit, in the names UDUNITS reads (CF's units).
+    const std::string_view unit = series.area_unit == "ha"     ? "hectare"
+                                  : series.area_unit == "mi2"  ? "mile2"
+                                  : series.area_unit == "acre" ? "acre"
+                                                               : std::string_view(series.area_unit);
+    text(area, "units", std::string(unit));
+    text(area, "comment", "in the unit given by --area-unit " + series.area_unit);
+  }
   call(nc.def_var(id, "weight", NC_DOUBLE, 1, &subbasin_dimension, &weight));
   text(weight, "long_name", "share of the total area, the weight of its values");
   text(weight, "units", "1");

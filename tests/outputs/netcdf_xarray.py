@@ -100,4 +100,15 @@ for line in ['time = 1200 ;', 'double time(time) ;', 'time:calendar = "proleptic
              'double time_bnds(time, bnds) ;', 'RUNOFF:_FillValue = -9999.f ;',
              'float coverage(time) ;']:
     check(line in header.stdout, f"ncdump -h lacks {line!r}:\n{header.stdout}")
+# The areas' unit: a comment that it is the parameter files' without --area-unit, the unit in the
+# names UDUNITS reads with it.
+with xarray.open_dataset(path, engine="netcdf4") as data:
+    check("units" not in data["area"].attrs and "parameter files" in data["area"].attrs["comment"],
+          f"area attributes without --area-unit: {data['area'].attrs}")
+for given, written in [("km2", "km2"), ("ha", "hectare"), ("m2", "m2"), ("mi2", "mile2"),
+                       ("acre", "acre")]:
+    run_lump(lump, work, "--area-unit", given, "--netcdf", "series.nc")
+    with xarray.open_dataset(path, engine="netcdf4") as data:
+        check(data["area"].attrs.get("units") == written,
+              f"area units with --area-unit {given}: {data['area'].attrs}")
 print(f"ok: {days} days, attributes and header as CF has them")
