@@ -7,6 +7,7 @@
 #include <netcdf.h>
 #include <netcdf_mem.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <type_traits>
@@ -61,6 +62,8 @@ struct Library {
   decltype(&nc_def_var) def_var = nullptr;
   decltype(&nc_put_att_text) put_att_text = nullptr;
   decltype(&nc_put_att_float) put_att_float = nullptr;
+  decltype(&nc_put_att_double) put_att_double = nullptr;
+  decltype(&nc_put_att_int) put_att_int = nullptr;
   decltype(&nc_enddef) enddef = nullptr;
   decltype(&nc_put_var_double) put_var_double = nullptr;
   decltype(&nc_put_var_float) put_var_float = nullptr;
@@ -108,6 +111,8 @@ const Library* load_library(std::string& reason) {
     bind(library.def_var, "nc_def_var");
     bind(library.put_att_text, "nc_put_att_text");
     bind(library.put_att_float, "nc_put_att_float");
+    bind(library.put_att_double, "nc_put_att_double");
+    bind(library.put_att_int, "nc_put_att_int");
     bind(library.enddef, "nc_enddef");
     bind(library.put_var_double, "nc_put_var_double");
     bind(library.put_var_float, "nc_put_var_float");
@@ -151,7 +156,7 @@ bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
   int id = 0;
   // The classic format: every NetCDF reader takes it, and the series is far below its limits.
   int status =
-      nc.create_mem("lumped.nc", NC_CLOBBER, 4096 + days * (3 * 8 + (ValueCount + 1) * 4), &id);
+      nc.create_mem("lumped.nc", NC_CLOBBER, 4096 + days * (5 * 8 + (ValueCount + 1) * 4), &id);
   if (status != NC_NOERR) {
     reason = nc.strerror(status);
     return false;
@@ -223,6 +228,52 @@ bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
   call(nc.def_var(id, "coverage", NC_FLOAT, 1, &time_dimension, &coverage));
   text(coverage, "long_name", "share of the total area whose sub-basins have a record of the day");
   text(coverage, "units", "1");
+
+  // With --area-unit the basin's discharge, with --observed the gauge's series, each with the
+  // fill value on a day that has none; and the scores of the fit as global attributes.
+  const double double_fill = MissingValue;
+  int discharge = -1;
+  if (!series.discharge.empty()) {
+    call(nc.def_var(id, "discharge", NC_DOUBLE, 1, &time_dimension, &discharge));
+    text(discharge, "standard_name", "water_volume_transport_in_river_channel");
+    text(discharge, "long_name", "the basin's discharge, from RUNOFF and the total area");
+    text(discharge, "units", "m3 s-1");
+    call(nc.put_att_double(id, discharge, "_FillValue", NC_DOUBLE, 1, &double_fill));
+    text(discharge, "cell_methods", "time: mean");
+    text(discharge, "ancillary_variables", "coverage");
+  }
+  int observed = -1;
+  if (!series.observed.empty()) {
+    call(nc.def_var(id, "observed", NC_DOUBLE, 1, &time_dimension, &observed));
+    const bool flow = series.observed_unit == observed::Unit::CubicMetresPerSecond;
+    if (flow) text(observed, "standard_name", "water_volume_transport_in_river_channel");
+    text(observed, "long_name",
+         "the observed series (--observed " + clean_text(series.observed_file) + ")");
+    text(observed, "units",
+         flow ? "m3 s-1"
+              : (series.observed_unit == observed::Unit::CentimetresPerDay ? "cm day-1"
+                                                                           : "mm day-1"));
+    call(nc.put_att_double(id, observed, "_FillValue", NC_DOUBLE, 1, &double_fill));
+  }
+  if (series.scores) {
+    const Scores& scores = *series.scores;
+    const std::pair<const char*, double> named[] = {{"nse", scores.nse},
+                                                    {"log_nse", scores.log_nse},
+                                                    {"kge", scores.kge},
+                                                    {"kge_r", scores.kge_r},
+                                                    {"kge_alpha", scores.kge_alpha},
+                                                    {"kge_beta", scores.kge_beta},
+                                                    {"kge_gamma", scores.kge_gamma},
+                                                    {"kge_2012", scores.kge_2012},
+                                                    {"pbias", scores.pbias},
+                                                    {"rmse", scores.rmse}};
+    for (const auto& [score, value] : named) {
+      call(nc.put_att_double(id, NC_GLOBAL, score, NC_DOUBLE, 1, &value));
+    }
+    // The classic format has no 64-bit integer; the days of a run fit in an int.
+    const int compared = static_cast<int>(scores.days_compared);
+    call(nc.put_att_int(id, NC_GLOBAL, "days_compared", NC_INT, 1, &compared));
+  }
   text(coverage, "comment",
        "1 for a day of every lumped sub-basin. A day under 1 was lumped by --gaps " +
            std::string(gaps_name(series.gaps)) + ": " + std::string(gaps_effect(series.gaps)) +
@@ -271,6 +322,15 @@ bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
     }
     for (std::size_t k = 0; k < days; ++k) column_values[k] = series.coverage_of(k);
     call(nc.put_var_float(id, coverage, column_values.data()));
+    const auto put_known = [&](int variable, std::span<const double> known) {
+      std::vector<double> written(days, double_fill);
+      for (std::size_t k = 0; k < days && k < known.size(); ++k) {
+        if (std::isfinite(known[k])) written[k] = known[k];
+      }
+      call(nc.put_var_double(id, variable, written.data()));
+    };
+    if (discharge >= 0) put_known(discharge, series.discharge);
+    if (observed >= 0) put_known(observed, series.observed);
     std::vector<int> numbers;
     std::vector<double> areas;
     std::vector<double> weights;

@@ -7,6 +7,12 @@
 
 namespace lumping::outputs {
 
+void append_double(std::string& out, double value) {
+  std::array<char, 32> text{};
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+  out.append(text.data(), result.ptr);
+}
+
 void append_float(std::string& out, float value) {
   std::array<char, 32> text{};
   const auto result = std::to_chars(text.data(), text.data() + text.size(), value);

@@ -17,6 +17,8 @@ inline Bytes as_bytes(const std::string& text) {
 
 // The shortest decimal text that reads back as the same float (std::to_chars), appended.
 void append_float(std::string& out, float value);
+// The same for a double.
+void append_double(std::string& out, double value);
 
 // A number for the eye: at most `digits` significant digits, no exponent for ordinary sizes.
 std::string readable_number(double value, int digits = 6);
