@@ -6,6 +6,7 @@
 
 #include "diagnostics.h"
 #include "formats.h"
+#include "package_support.h"
 #include "record/record.h"
 #include "wenloutil/calendar.h"
 
@@ -13,18 +14,6 @@ namespace lumping {
 namespace {
 
 constexpr std::int64_t HeaderLines = 3;
-
-// Closes the unit however the reading ends.
-class OpenUnit {
- public:
-  explicit OpenUnit(std::int32_t unit) : unit_(unit) {}
-  ~OpenUnit() { io::close(unit_); }
-  OpenUnit(const OpenUnit&) = delete;
-  OpenUnit& operator=(const OpenUnit&) = delete;
-
- private:
-  std::int32_t unit_;
-};
 
 }  // namespace
 
@@ -34,7 +23,7 @@ DailyFileReading read_daily_file(std::int32_t unit, std::string_view name) {
     reading.failure = status;
     return reading;
   }
-  const OpenUnit open(unit);
+  const ClosingUnit open(unit);
   std::string_view line;
   for (std::int64_t line_number = 1; line_number <= HeaderLines; ++line_number) {
     const io::Status status = io::read_line(unit, line);

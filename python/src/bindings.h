@@ -7,26 +7,11 @@
 
 #include <algorithm>
 
-#include "errorprocess/errorprocess.h"
+#include "package_support.h"
 
 namespace wenlo::python {
 
-// The utility library's error state as a fresh process has it, before a call and again after it,
-// so that nothing of one call is seen by the next: a Python caller gets its outcome as a result
-// or an exception instead.
-class FreshErrorState {
- public:
-  FreshErrorState() { reset(); }
-  ~FreshErrorState() { reset(); }
-  FreshErrorState(const FreshErrorState&) = delete;
-  FreshErrorState& operator=(const FreshErrorState&) = delete;
-
- private:
-  static void reset() {
-    errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
-    std::fill(errorprocess::ErrorMessage.begin(), errorprocess::ErrorMessage.end(), ' ');
-  }
-};
+using lumping::FreshErrorState;
 
 // read_daily_file, read_area_file and the read paths (daily_files.cpp).
 void bind_daily_files(pybind11::module_& module);

@@ -31,25 +31,16 @@ using record::Layout;
 
 constexpr std::size_t ValueCount = Layout.value_count;
 
-// The files are read on a unit of the I/O layer's table like any other; the highest free one is
-// taken, as far as possible from the small numbers that a program's own code would use.
+// The files are read on a unit of the I/O layer's table like any other.
 std::int32_t free_unit() {
-  for (std::int32_t unit = io::MaxUnit; unit >= 0; --unit) {
-    if (!io::unit_in_use(unit)) return unit;
-  }
+  if (const auto unit = lumping::highest_free_unit()) return *unit;
   throw std::runtime_error("every unit of the I/O layer is in use");
 }
 
-class OpenFile {
+// A free unit, closed again however the reading ends.
+class OpenFile : public lumping::ClosingUnit {
  public:
-  OpenFile() : unit_(free_unit()) {}
-  ~OpenFile() { io::close(unit_); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  std::int32_t unit() const { return unit_; }
-
- private:
-  std::int32_t unit_;
+  OpenFile() : ClosingUnit(free_unit()) {}
 };
 
 // A failure to open or read a file as Python's own: OSError with the system's error number (so

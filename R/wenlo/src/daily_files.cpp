@@ -30,26 +30,12 @@ using record::Layout;
 
 constexpr std::size_t ValueCount = Layout.value_count;
 
-// The files are read on a unit of the I/O layer's table like any other; the highest free one is
-// taken, as far as possible from the small numbers that a program's own code would use.
+// The files are read on a unit of the I/O layer's table like any other, closed again however
+// the reading ends.
+using lumping::ClosingUnit;
 std::optional<std::int32_t> free_unit() {
-  for (std::int32_t unit = io::MaxUnit; unit >= 0; --unit) {
-    if (!io::unit_in_use(unit)) return unit;
-  }
-  return std::nullopt;
+  return lumping::highest_free_unit();
 }
-
-class OpenFile {
- public:
-  explicit OpenFile(std::int32_t unit) : unit_(unit) {}
-  ~OpenFile() { io::close(unit_); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  std::int32_t unit() const { return unit_; }
-
- private:
-  std::int32_t unit_;
-};
 
 // Where a line that does not read stands: its number, the first column of the field that does
 // not read and what was found there, in the words of lump's detail lines.
@@ -134,7 +120,7 @@ AreaReading read_area(const std::string& name) {
     reading.failure = FileFailure{io::Success, "every unit of the I/O layer is in use"};
     return reading;
   }
-  OpenFile file(*unit);
+  ClosingUnit file(*unit);
   if (const io::Status status = io::open_existing(file.unit(), name); status != io::Success) {
     reading.failure = failure_of(status);
     return reading;

@@ -5,26 +5,10 @@
 // exhausted) leaves the function without running C++ destructors.
 #pragma once
 
-#include <algorithm>
-
-#include "errorprocess/errorprocess.h"
+#include "package_support.h"
 
 namespace wenlo::r {
 
-// The error state as a fresh process has it, before a call and again after it, so that nothing
-// of one call is seen by the next: R gets each outcome as a result or a condition instead.
-class FreshErrorState {
- public:
-  FreshErrorState() { reset(); }
-  ~FreshErrorState() { reset(); }
-  FreshErrorState(const FreshErrorState&) = delete;
-  FreshErrorState& operator=(const FreshErrorState&) = delete;
-
- private:
-  static void reset() {
-    errorprocess::ErrorLevel = errorprocess::ErrorLevelSuccess;
-    std::fill(errorprocess::ErrorMessage.begin(), errorprocess::ErrorMessage.end(), ' ');
-  }
-};
+using lumping::FreshErrorState;
 
 }  // namespace wenlo::r
