@@ -652,6 +652,17 @@ std::optional<int> wait_at_most(pid_t process, std::chrono::seconds limit) {
   return status;
 }
 
+// A file of /proc, or empty where its process ended while it was read (the read then fails,
+// which the stream reports by an exception).
+std::string read_proc_file(const fs::path& path) {
+  try {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 // The process that lumps `directory` for the many-basin run `parent` (its child whose command line
 // names the directory), once it shows up; -1 when none did within 30 s.
 pid_t basin_process(pid_t parent, const std::string& directory) {
@@ -661,12 +672,11 @@ pid_t basin_process(pid_t parent, const std::string& directory) {
     for (const auto& entry : fs::directory_iterator("/proc")) {
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream command_line(entry.path() / "cmdline", std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(command_line)), {});
+      const std::string text = read_proc_file(entry.path() / "cmdline");
       if (text.find(wanted) == std::string::npos) continue;
       // The fourth field of stat, after the command in parentheses, is the parent's id.
-      std::ifstream stat_file(entry.path() / "stat");
-      const std::string stat((std::istreambuf_iterator<char>(stat_file)), {});
+      const std::string stat = read_proc_file(entry.path() / "stat");
+      if (stat.rfind(')') == std::string::npos) continue;
       std::istringstream fields(stat.substr(stat.rfind(')') + 1));
       std::string state;
       pid_t its_parent = -1;
@@ -680,8 +690,7 @@ pid_t basin_process(pid_t parent, const std::string& directory) {
 
 // The state letter of a process (R, S, T for stopped, Z for ended), '?' when it is gone.
 char process_state(pid_t process) {
-  std::ifstream stat_file("/proc/" + std::to_string(process) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(stat_file)), {});
+  const std::string stat = read_proc_file("/proc/" + std::to_string(process) + "/stat");
   const std::size_t end = stat.rfind(')');
   return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
 }
@@ -887,8 +896,7 @@ TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
       int status = 0;
       if (::waitpid(parent, &status, WNOHANG) == parent) break;
       for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream command_line(entry.path() / "cmdline", std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(command_line)), {});
+        const std::string text = read_proc_file(entry.path() / "cmdline");
         if (text.find(std::string("--directory=victim") + '\0') == std::string::npos) continue;
         killed = ::kill(std::stoi(entry.path().filename().string()), SIGKILL) == 0;
       }
