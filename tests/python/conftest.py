@@ -30,14 +30,10 @@ def lump_program():
 def expected_record(line):
     """The date fields and the six float32 values of a record line by the reference's field
     rules; reference_lump.Unreadable where it does not read."""
-    field = reference_lump.field
-    day, month, year = (reference_lump.integer_field(field(line, first, width))
-                        for first, width in ((1, 2), (3, 2), (5, 4)))
-    values = []
-    for i in range(6):
-        value, negative = reference_lump.real_field(field(line, 9 + 11 * i, 11), 4)
-        values.append(np.float32(-0.0) if value == 0 and negative else np.float32(float(value)))
-    return (day, month, year), np.array(values, dtype=np.float32)
+    date, fields = reference_lump.record_fields(line)
+    values = [np.float32(-0.0) if value == 0 and negative else np.float32(float(value))
+              for value, negative in fields]
+    return date, np.array(values, dtype=np.float32)
 
 
 EPOCH = reference_lump.datesequence(1, 1, 1970)

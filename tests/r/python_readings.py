@@ -31,14 +31,9 @@ EPOCH = reference_lump.datesequence(1, 1, 1970)
 
 def reference_record(line):
     """The date fields and the six float32 values of a record line by the reference's rules."""
-    field = reference_lump.field
-    day, month, year = (reference_lump.integer_field(field(line, first, width))
-                        for first, width in ((1, 2), (3, 2), (5, 4)))
-    values = []
-    for i in range(6):
-        value, negative = reference_lump.real_field(field(line, 9 + 11 * i, 11), 4)
-        values.append(np.float32(-0.0) if value == 0 and negative else np.float32(float(value)))
-    return (day, month, year), values
+    date, fields = reference_lump.record_fields(line)
+    return date, [np.float32(-0.0) if value == 0 and negative else np.float32(float(value))
+                  for value, negative in fields]
 
 
 def reference_daily(path):

@@ -88,6 +88,15 @@ def field(line: str, first: int, width: int) -> str:
     return line[first - 1:first - 1 + width]
 
 
+def record_fields(line: str):
+    """A record line's date fields and six values by the field rules: ((day, month, year),
+    [(value, negative), ...]), each value a Fraction, correctly rounded to float32, and whether
+    its field holds a minus sign (for -0); raises Unreadable where a field does not read."""
+    day, month, year = (integer_field(field(line, first, width))
+                        for first, width in ((1, 2), (3, 2), (5, 4)))
+    return (day, month, year), [real_field(field(line, 9 + 11 * i, 11), 4) for i in range(6)]
+
+
 def read_lines(path: str):
     with open(path, "rb") as f:
         data = f.read().decode("latin-1")
