@@ -43,8 +43,8 @@ constexpr CommandOption SummaryOption{"    --summary FILE",
                                       "write one CSV line per basin to FILE (in the current\n"
                                       "directory, after -C), once every basin has ended"};
 constexpr CommandOption IndexOption{"    --index FILE",
-                                    "with --report, also write one HTML page over the basins to\n"
-                                    "FILE (as --summary), a row each, linked to their reports"};
+                                    "with --report, also write one HTML page to FILE (placed as\n"
+                                    "--summary): a row per basin, linked to its report"};
 constexpr CommandOption HelpOption{"    --help", "show this text and exit"};
 constexpr CommandOption VersionOption{"    --version", "show the version and exit"};
 
