@@ -227,7 +227,12 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
   }
   for (; next < directories.size(); ++next) console.not_started(directories[next]);
   console.summary();
-  if (summarised) write_own_files(files, rows, options);
+  if (summarised) {
+    // Every figure has been read; a write that fails below ends the process, which would leave
+    // the directory behind.
+    figures.reset();
+    write_own_files(files, rows, options);
+  }
   const int stop = process::stop_signal();
   return stop != 0 ? 128 + stop : console.highest_status();
 }

@@ -643,7 +643,7 @@ TEST_F(ManyBasins, IndexPageHasARowPerBasinLinkedToItsReport) {
 // The page links a report from wherever it is put: the current directory, after -C, a basin
 // given by an absolute name (still a relative link), the one basin of the current directory; an
 // older page of that name is replaced. The summary and the page are put in place together: when
-// the page cannot be written, an older summary stays too.
+// the page cannot be written, an older summary stays too, and no temporary is left.
 TEST_F(ManyBasins, IndexLinksFromWhereverItIs) {
   write_basin(root / "good", Basin::Good, 0);
   write_basin(root / "sub" / "deep", Basin::Good, 1);
@@ -672,14 +672,23 @@ TEST_F(ManyBasins, IndexLinksFromWhereverItIs) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(link_of(rows[0]), "r.html");
 
+  // Nor is anything of the basins' figures left in the temporary directory.
   testing_support::write_file(root / "summary.csv", "older\n");
-  const ProgramResult nowhere =
-      lump({"--report", "r.html", "--summary", "summary.csv", "--index", "nowhere/i.html", "good"},
-           root);
+  const fs::path temporary = top / "tmp";
+  fs::create_directory(temporary);
+  testing_support::RunOptions options;
+  options.time_limit = std::chrono::seconds(60);
+  options.environment = {
+      {"TMPDIR", temporary.string()}, {"TMP", temporary.string()}, {"TEMP", temporary.string()}};
+  const ProgramResult nowhere = testing_support::run_program(
+      LUMP_BINARY,
+      {"--report", "r.html", "--summary", "summary.csv", "--index", "nowhere/i.html", "good"}, root,
+      options);
   EXPECT_EQ(nowhere.exit_status, 2);
   EXPECT_EQ(nowhere.standard_error.rfind("lump: nowhere/i.html: ", 0), 0u)
       << nowhere.standard_error;
   EXPECT_EQ(top.read("runs/summary.csv"), "older\n");
+  EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 // --index without --report, with --check, or named so that it would take the place of a basin's
