@@ -1,9 +1,11 @@
 #include "basin_summary.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -16,11 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The units of the parent's own files: the summary, and a basin's figures while they are read.
-constexpr std::int32_t SummaryUnit = 30;
+// The units of the parent's own files: a basin's figures while they are read, and the files of
+// write_run_files from the next on.
 constexpr std::int32_t FiguresUnit = 31;
+constexpr std::int32_t FirstRunFileUnit = 32;
 
-constexpr std::size_t FixedFigureCount = 11;  // warnings, period, days, area, six means
+// warnings, period, days, area, six means, the mean annual runoff, the hydrograph
+constexpr std::size_t FixedFigureCount = 13;
 
 void append_escaped(std::string& line, std::string_view text) {
   for (const char c : text) {
@@ -95,6 +99,10 @@ std::string figures_line(const BasinFigures& figures) {
     line += mean;
   }
   line += '\t';
+  line += figures.annual_runoff;
+  line += '\t';
+  line += figures.hydrograph;
+  line += '\t';
   append_escaped(line, figures.name);
   return line;
 }
@@ -114,14 +122,27 @@ std::optional<BasinFigures> read_figures_line(std::string_view text) {
   const auto [end, error] =
       std::from_chars(count.data(), count.data() + count.size(), figures.warnings);
   if (error != std::errc() || end != count.data() + count.size()) return std::nullopt;
-  for (const std::string_view field : fields) {
+  for (const std::string_view field : std::span(fields).first(FixedFigureCount - 1)) {
     if (!plain_figure(field)) return std::nullopt;
+  }
+  // The hydrograph's points: figures between commas, at most HydrographPoints of them.
+  const std::string_view points = fields.back();
+  if (std::count(points.begin(), points.end(), ',') >=
+      static_cast<std::ptrdiff_t>(HydrographPoints)) {
+    return std::nullopt;
+  }
+  for (std::size_t at = 0; at <= points.size();) {
+    const std::size_t comma = std::min(points.find(',', at), points.size());
+    if (!plain_figure(points.substr(at, comma - at))) return std::nullopt;
+    at = comma + 1;
   }
   figures.first_day = fields[1];
   figures.last_day = fields[2];
   figures.days = fields[3];
   figures.total_area = fields[4];
   for (std::size_t i = 0; i < figures.means.size(); ++i) figures.means[i] = fields[5 + i];
+  figures.annual_runoff = fields[11];
+  figures.hydrograph = fields[12];
   std::optional<std::string> name = unescaped(text);
   if (!name) return std::nullopt;
   figures.name = std::move(*name);
@@ -169,47 +190,50 @@ std::string summary_bytes(const std::vector<SummaryRow>& rows) {
   return text;
 }
 
-std::string summary_name_error(const std::string& file, const std::vector<std::string>& basins,
-                               const RunOptions& options) {
+std::string run_file_name_error(std::string_view flag, const std::string& file,
+                                const std::vector<std::string>& basins, const RunOptions& options) {
+  const std::string named = std::string(flag) + " " + file;
   const fs::path path = fs::u8path(file);
   std::string last = path.filename().string();
   for (char& c : last) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (last.size() >= 4 && last.compare(last.size() - 4, 4, ".SUP") == 0) {
-    return "--summary " + file + ": a name ending in .SUP, as the basins' own files have";
+    return named + ": a name ending in .SUP, as the basins' own files have";
   }
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (!error && fs::exists(status) && !fs::is_regular_file(status)) {
-    return "--summary " + file +
-           (fs::is_directory(status) ? ": a directory" : ": not a regular file") +
-           "; the summary takes the place of a regular file only";
+    return named + (fs::is_directory(status) ? ": a directory" : ": not a regular file") +
+           "; the " + std::string(flag.substr(2)) + " takes the place of a regular file only";
   }
   // Written after every basin has ended, it would take the place of a basin's further output.
-  const fs::path summary = fs::weakly_canonical(fs::absolute(path, error), error);
+  const fs::path own = fs::weakly_canonical(fs::absolute(path, error), error);
   for (const std::string& basin : basins) {
     for (std::size_t i = 0; i < OutputFormatCount; ++i) {
       if (options.outputs[i].empty()) continue;
       const fs::path output = fs::u8path(basin) / fs::u8path(options.outputs[i]);
       std::error_code ignored;
-      if (fs::weakly_canonical(fs::absolute(output, ignored), ignored) == summary) {
-        return "--summary " + file + ": the same file as " + std::string(OutputFormats[i].flag) +
-               " " + options.outputs[i] + " of the basin " + basin;
+      if (fs::weakly_canonical(fs::absolute(output, ignored), ignored) == own) {
+        return named + ": the same file as " + std::string(OutputFormats[i].flag) + " " +
+               options.outputs[i] + " of the basin " + basin;
       }
     }
   }
   return {};
 }
 
-void write_summary(const std::string& file, const std::vector<SummaryRow>& rows) {
-  // Lines end in LF on every platform, as those of the CSV series do.
-  const std::string text = summary_bytes(rows);
-  wenlo::io::open_replacing_or_exit(SummaryUnit, file);
-  if (const wenlo::io::Status status = wenlo::io::write_bytes(
-          SummaryUnit, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
-      status != wenlo::io::Success) {
-    wenlo::io::exit_with_unit_report(SummaryUnit, status);
+void write_run_files(std::span<const RunFile> files) {
+  std::vector<std::int32_t> units;
+  for (const RunFile& file : files) {
+    const auto unit = static_cast<std::int32_t>(FirstRunFileUnit + units.size());
+    wenlo::io::open_replacing_or_exit(unit, file.name);
+    units.push_back(unit);
+    if (const wenlo::io::Status status = wenlo::io::write_bytes(
+            unit, {reinterpret_cast<const unsigned char*>(file.bytes.data()), file.bytes.size()});
+        status != wenlo::io::Success) {
+      wenlo::io::exit_with_unit_report(unit, status);
+    }
   }
-  wenlo::io::put_in_place_or_exit(std::array{SummaryUnit});
+  wenlo::io::put_in_place_or_exit(units);
 }
 
 FiguresDirectory::FiguresDirectory() {

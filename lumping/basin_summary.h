@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,12 @@ namespace lumping {
 // is written.
 inline constexpr const char* FiguresVariable = "LUMP_FIGURES_FILE";
 
+// The most points of the small hydrograph that a basin's run tells for the index page: about as
+// many as the page's sparkline has pixels across.
+inline constexpr std::size_t HydrographPoints = 100;
+
 // What a basin's run tells of itself, each number already as the summary shows it. The period,
-// the area and the means are empty for a run that stopped.
+// the area, the means and the hydrograph are empty for a run that stopped.
 struct BasinFigures {
   std::string name;
   std::size_t warnings = 0;
@@ -32,6 +37,12 @@ struct BasinFigures {
   // The basin means of the six values over the days lumped (a day written as missing left out);
   // empty when every day was.
   std::array<std::string, 6> means;
+  // The mean annual runoff: the mean daily RUNOFF over the days lumped times 365.25 (cm a year);
+  // empty when every day was missing.
+  std::string annual_runoff;
+  // The small hydrograph: the period cut into min(days, HydrographPoints) equal parts, the mean
+  // RUNOFF of each, comma-separated; empty where every day of a part was missing.
+  std::string hydrograph;
 };
 
 // The figures as one line (tab-separated; the name last, with backslash, tab, CR and LF escaped),
@@ -56,14 +67,23 @@ std::string csv_field(std::string_view text);
 // The whole file: the header line, then one line per row, each ending in LF.
 std::string summary_bytes(const std::vector<SummaryRow>& rows);
 
-// Why the summary cannot be written under this name, or empty: a name like the basins' own files
-// (*.SUP), one of a basin's further outputs, or a file that is there and is no regular file.
-std::string summary_name_error(const std::string& file, const std::vector<std::string>& basins,
-                               const RunOptions& options);
+// Why a file of the many-basin run itself (the summary, the index page) cannot be written under
+// this name, for the report of its option `flag` ("--summary"), or empty: a name like the basins'
+// own files (*.SUP), one of a basin's further outputs, or a file that is there and is no regular
+// file.
+std::string run_file_name_error(std::string_view flag, const std::string& file,
+                                const std::vector<std::string>& basins, const RunOptions& options);
 
-// Puts the summary in place of an older file of that name through the I/O layer's replacing
-// write; a failure ends the process with its report (exit status 2).
-void write_summary(const std::string& file, const std::vector<SummaryRow>& rows);
+// A file of the many-basin run itself and its bytes.
+struct RunFile {
+  std::string name;
+  std::string bytes;
+};
+
+// Puts the files in place of older files of their names together, through the I/O layer's
+// replacing write, once every one of them is complete; a failure ends the process with its
+// report (exit status 2), and every older file stays as it was.
+void write_run_files(std::span<const RunFile> files);
 
 // A directory of this process's own under the system's temporary directory, for the figures of
 // the basins' processes; removed with everything in it when the object goes away.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "basin_index.h"
 #include "basin_summary.h"
 #include "basins_console.h"
 #include "exit_status.h"
@@ -82,10 +83,24 @@ SummaryRow summary_row(const std::string& directory, const BasinOutcome& outcome
   return row;
 }
 
+// The summary and the index page, put in place together.
+void write_own_files(const BasinRunFiles& files, const std::vector<SummaryRow>& rows,
+                     const RunOptions& options) {
+  std::vector<RunFile> written;
+  // Lines end in LF on every platform, as those of the CSV series do.
+  if (!files.summary.empty()) written.push_back({files.summary, summary_bytes(rows)});
+  if (!files.index.empty()) {
+    const std::vector<std::string> links =
+        report_links(rows, files.index, options.outputs[ReportOutput]);
+    written.push_back({files.index, index_html(rows, links)});
+  }
+  write_run_files(written);
+}
+
 }  // namespace
 
 int run_basins(const std::vector<std::string>& directories, const RunOptions& options, int jobs,
-               int timeout_seconds, const std::string& summary_file) {
+               int timeout_seconds, const BasinRunFiles& files) {
   process::catch_stop_signals();
   process::Launch launch;
   launch.program = process::this_program();
@@ -100,11 +115,12 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
 
   // Every basin's process is told where its figures go, or that they go nowhere (a variable
   // this process was started with is not passed on).
-  const bool summarised = !summary_file.empty();
+  const bool summarised = !files.summary.empty() || !files.index.empty();
   std::optional<FiguresDirectory> figures;
   if (summarised) {
     figures.emplace();
-    // A summary without the figures of the basins lumped would look complete and be wrong.
+    // A summary or an index without the figures of the basins lumped would look complete and be
+    // wrong.
     if (!figures->made()) {
       wenlo::io::write_error_line(std::string(wenlo::io::program_name()) + ": " + figures->error());
       return wenlo::io::ReportExitStatus;
@@ -211,7 +227,12 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
   }
   for (; next < directories.size(); ++next) console.not_started(directories[next]);
   console.summary();
-  if (summarised) write_summary(summary_file, rows);
+  if (summarised) {
+    // Every figure has been read; a write that fails below ends the process, which would leave
+    // the directory behind.
+    figures.reset();
+    write_own_files(files, rows, options);
+  }
   const int stop = process::stop_signal();
   return stop != 0 ? 128 + stop : console.highest_status();
 }

@@ -9,13 +9,19 @@
 
 namespace lumping {
 
+// The files of a many-basin run itself, named relative to the current directory; empty: not
+// asked for.
+struct BasinRunFiles {
+  std::string summary;  // one CSV line per basin (basin_summary.h)
+  std::string index;    // a page over the basins, linked to their reports (basin_index.h)
+};
+
 // Lumps the basins in the directories given, in that order, with `jobs` of them at once at most,
 // a basin's process ended and counted as failed after `timeout_seconds` (0: no limit), and
 // returns 0 when all were lumped, else the highest exit status of any basin. SIGINT, SIGTERM or
 // SIGHUP end the basins running and start no more; the summary follows and the status is then
-// 128 + the signal's number. With a `summary_file`, one CSV line per basin is written there once
-// all have ended (basin_summary.h).
+// 128 + the signal's number. Once all have ended, the run's own files asked for are written.
 int run_basins(const std::vector<std::string>& directories, const RunOptions& options, int jobs,
-               int timeout_seconds = 0, const std::string& summary_file = {});
+               int timeout_seconds = 0, const BasinRunFiles& files = {});
 
 }  // namespace lumping

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "basin_index.h"
 #include "basin_summary.h"
 #include "basins.h"
 #include "io/console.h"
@@ -41,12 +42,15 @@ constexpr CommandOption TimeoutOption{"    --timeout SECONDS",
 constexpr CommandOption SummaryOption{"    --summary FILE",
                                       "write one CSV line per basin to FILE (in the current\n"
                                       "directory, after -C), once every basin has ended"};
+constexpr CommandOption IndexOption{"    --index FILE",
+                                    "with --report, also write one HTML page to FILE (placed as\n"
+                                    "--summary): a row per basin, linked to its report"};
 constexpr CommandOption HelpOption{"    --help", "show this text and exit"};
 constexpr CommandOption VersionOption{"    --version", "show the version and exit"};
 
 // The options that take a value besides the outputs', spelled on their own.
-constexpr std::string_view ValueOptions[] = {"-C",     "--directory", "-j",
-                                             "--jobs", "--timeout",   "--summary"};
+constexpr std::string_view ValueOptions[] = {"-C",        "--directory", "-j",     "--jobs",
+                                             "--timeout", "--summary",   "--index"};
 
 // One option of --help: two blanks, its names, and its text from column `column` on (on a line of
 // its own when the names reach that far), each further line of the text indented as far.
@@ -90,7 +94,7 @@ std::string help_text() {
     add_item("[" + std::string(option.long_name) + " " + std::string(option.value_name) + "]");
   }
   for (const char* item : {"[OUTPUT OPTIONS]", "[-C DIR]", "[-j N]", "[--timeout SECONDS]",
-                           "[--summary FILE]", "[BASIN...]"}) {
+                           "[--summary FILE]", "[--index FILE]", "[BASIN...]"}) {
     add_item(item);
   }
   text +=
@@ -119,8 +123,8 @@ std::string help_text() {
                   "    " + std::string(option.long_name) + " " + std::string(option.value_name),
                   option.help, OptionColumn);
   }
-  for (const CommandOption& option :
-       {DirectoryOption, JobsOption, TimeoutOption, SummaryOption, HelpOption, VersionOption}) {
+  for (const CommandOption& option : {DirectoryOption, JobsOption, TimeoutOption, SummaryOption,
+                                      IndexOption, HelpOption, VersionOption}) {
     add_help_line(text, option.names, option.help, OptionColumn);
   }
   text +=
@@ -156,6 +160,7 @@ struct Flags {
   std::string jobs;  // read as a number below, so that a word there is reported as such
   std::string timeout;
   std::string summary;
+  std::string index;
   std::vector<std::string> operands;
 };
 
@@ -200,6 +205,7 @@ bool read_flags(std::span<const char* const> arguments, Flags& flags) {
   app.add_option("-j,--jobs", flags.jobs);
   app.add_option("--timeout", flags.timeout);
   app.add_option("--summary", flags.summary);
+  app.add_option("--index", flags.index);
   for (std::size_t i = 0; i < OutputFormatCount; ++i) {
     app.add_option(std::string(OutputFormats[i].flag), flags.run.outputs[i]);
   }
@@ -331,6 +337,31 @@ bool choose_read_path() {
   return false;
 }
 
+// Why the summary or the index cannot be written under the names given, or empty. They are
+// written together, after every basin, so they must not be one file.
+std::string own_files_error(const CommandLine& command, const std::vector<std::string>& basins) {
+  for (const auto& [flag, file] :
+       {std::pair<std::string_view, const std::string&>{"--summary", command.summary},
+        {"--index", command.index}}) {
+    if (file.empty()) continue;
+    if (std::string error = run_file_name_error(flag, file, basins, command.options);
+        !error.empty()) {
+      return error;
+    }
+  }
+  if (!command.summary.empty() && !command.index.empty()) {
+    std::error_code error;
+    const auto place = [&error](const std::string& file) {
+      return std::filesystem::weakly_canonical(
+          std::filesystem::absolute(std::filesystem::u8path(file), error), error);
+    };
+    if (place(command.summary) == place(command.index)) {
+      return "--index " + command.index + ": the same file as --summary " + command.summary;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 CommandLine parse_command_line(std::span<const char* const> arguments) {
@@ -371,8 +402,15 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
   command.directory = std::move(flags.directory);
   command.basins = std::move(flags.operands);
   command.summary = std::move(flags.summary);
+  command.index = std::move(flags.index);
   if (!command.summary.empty() && command.options.check) {
     return usage_error("--summary: not with --check, which lumps no basin");
+  }
+  if (!command.index.empty() && command.options.check) {
+    return usage_error("--index: not with --check, which lumps no basin");
+  }
+  if (!command.index.empty() && command.options.outputs[ReportOutput].empty()) {
+    return usage_error("--index: only with --report FILE, the basins' reports it links to");
   }
   if (!flags.jobs.empty() && (command.jobs = read_jobs(flags.jobs)) == 0) {
     return usage_error("invalid number of jobs '" + flags.jobs + "' (a whole number from 1)");
@@ -422,23 +460,21 @@ int run_command_line(std::span<const char* const> arguments) {
   if (!command.directory.empty() && !change_directory(command.directory)) {
     return wenlo::io::ReportExitStatus;
   }
-  if (command.basins.empty() && command.summary.empty()) {
+  if (command.basins.empty() && command.summary.empty() && command.index.empty()) {
     if (const std::string error = output_files_error(command.options); !error.empty()) {
       return report_usage_error(error);
     }
     return run_lumping(command.options);
   }
-  // With --summary the one basin of the current directory is lumped as one of many, by a process
-  // of its own: a run that ends with an I/O report still gets its line.
+  // With --summary or --index the one basin of the current directory is lumped as one of many,
+  // by a process of its own: a run that ends with an I/O report still gets its line.
   const std::vector<std::string> basins =
       command.basins.empty() ? std::vector<std::string>{"."} : command.basins;
-  if (!command.summary.empty()) {
-    if (const std::string error = summary_name_error(command.summary, basins, command.options);
-        !error.empty()) {
-      return report_usage_error(error);
-    }
+  if (const std::string error = own_files_error(command, basins); !error.empty()) {
+    return report_usage_error(error);
   }
-  return run_basins(basins, command.options, command.jobs, command.timeout, command.summary);
+  return run_basins(basins, command.options, command.jobs, command.timeout,
+                    {command.summary, command.index});
 }
 
 }  // namespace lumping

@@ -26,6 +26,9 @@ struct CommandLine {
   int timeout = 0;  // --timeout SECONDS: a basin's process ended after that long; 0: no limit
   // --summary FILE: one CSV line per basin, relative to the directory after -C; empty: none.
   std::string summary;
+  // --index FILE: a page over the basins linked to their reports, placed as the summary; empty:
+  // none.
+  std::string index;
   std::string error;  // after a usage error: what the report says after "lump: "
 };
 

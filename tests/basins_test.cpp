@@ -1,7 +1,7 @@
 // Many basins in one call of the real lump binary: -C as `cd DIR && lump`, each basin directory
 // lumped by its own process with its messages prefixed and kept together, the outcome lines and
 // the summary, the exit status, -j giving what -j 1 gives, and a basin that fails or is killed
-// while the others go on.
+// while the others go on; the summary file and the index page over the basins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -537,6 +537,199 @@ TEST_F(ManyBasins, FiguresGoNowhereWithoutASummary) {
   EXPECT_EQ(run({"a", "b"}).exit_status, 1);
   EXPECT_FALSE(fs::exists(top / "stray"));
   EXPECT_TRUE(fs::is_empty(temporary));
+}
+
+// The rows of an index page (one line each), by the basin's number.
+std::vector<std::string> index_rows(const std::string& page) {
+  std::vector<std::string> rows;
+  for (const std::string& line : lines_of(page)) {
+    if (line.rfind("<tr id=\"basin-", 0) == 0) rows.push_back(line);
+  }
+  return rows;
+}
+
+// What the href of a row's one link is, empty without a link, "several" with more than one.
+std::string link_of(const std::string& row) {
+  const std::regex link("<a href=\"([^\"]*)\">");
+  auto found = std::sregex_iterator(row.begin(), row.end(), link);
+  if (found == std::sregex_iterator()) return {};
+  const std::string href = (*found)[1];
+  return ++found == std::sregex_iterator() ? href : "several";
+}
+
+// The text of a row's cell of that label.
+std::string cell_of(const std::string& row, const std::string& label) {
+  const std::string start = "data-label=\"" + label + "\">";
+  const std::size_t at = row.find(start);
+  if (at == std::string::npos) return "no such cell";
+  const std::size_t from = at + start.size();
+  return row.substr(from, row.find("</td>", from) - from);
+}
+
+// --index over basins that lump, warn, stop and fail, the page in a directory of its own: a row
+// each in the order given with its outcome, its figures and a link to its report, relative to
+// the page and percent-encoded (a space, a "#"); a basin that stopped or failed gets none, even
+// where a report of an earlier run lies. The small hydrograph is the basin's RUNOFF scaled from 0
+// to its peak, broken where --gaps missing left a day out. The console and the basins' files are
+// those of the same run without --index.
+TEST_F(ManyBasins, IndexPageHasARowPerBasinLinkedToItsReport) {
+  write_basin(root / "good", Basin::Good, 0);
+  write_basin(root / "a b#1", Basin::Good, 0);
+  write_basin(root / "warn", Basin::Warning, 1);
+  write_basin(root / "stop", Basin::Stop, 2);
+  testing_support::write_file(root / "stop" / "report.html", "an earlier run's report\n");
+  fs::create_directory(root / "pages");
+  const std::vector<std::string> arguments = {
+      "--gaps", "missing", "--report", "report.html", "good", "a b#1", "warn", "stop", "gone#"};
+  const ProgramResult without = lump(arguments, root);
+  const std::string report = top.read("runs/warn/report.html");
+  std::vector<std::string> with_index = {"--index", "pages/index.html"};
+  with_index.insert(with_index.end(), arguments.begin(), arguments.end());
+  const ProgramResult with = lump(with_index, root);
+  EXPECT_EQ(with.exit_status, 2);
+  EXPECT_EQ(with.standard_error, without.standard_error);
+  EXPECT_EQ(read_console(with.standard_output).outcomes,
+            read_console(without.standard_output).outcomes);
+  EXPECT_NE(top.read("runs/warn/report.html").find("<h1>"), std::string::npos);
+  EXPECT_EQ(top.read("runs/stop/report.html"), "an earlier run's report\n");
+
+  const std::string page = top.read("runs/pages/index.html");
+  EXPECT_NE(page.find("<p class=\"counts\">5 basins: 3 lumped, 1 with warnings, 1 stopped, "
+                      "1 failed</p>"),
+            std::string::npos);
+  const std::vector<std::string> rows = index_rows(page);
+  ASSERT_EQ(rows.size(), 5u) << page;
+  struct Row {
+    std::string outcome;
+    std::string link;
+    std::string warnings;
+    std::string period;
+    std::string runoff;
+  };
+  // RUNOFF of good is 0.5 k + 5/3 on day k: a mean of 19/6 a day, 1156.6 cm a year; warn's is
+  // 0.5 k + 2.6 without day 3, a mean of 4.1.
+  const std::string period =
+      "<span class=\"day\">2001-03-01</span> to "
+      "<span class=\"day\">2001-03-05</span>, 5 days";
+  const Row expected[] = {{"lumped", "../good/report.html", "0", period, "1157"},
+                          {"lumped", "../a%20b%231/report.html", "0", period, "1157"},
+                          {"warnings", "../warn/report.html", "1", period, "1498"},
+                          {"stopped", "", "0", "", ""},
+                          {"failed", "", "", "", ""}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i]);
+    EXPECT_EQ(rows[i].rfind("<tr id=\"basin-" + std::to_string(i + 1) + "\" class=\"" +
+                                expected[i].outcome + "\">",
+                            0),
+              0u);
+    EXPECT_EQ(link_of(rows[i]), expected[i].link);
+    EXPECT_EQ(cell_of(rows[i], "warnings"), expected[i].warnings);
+    EXPECT_EQ(cell_of(rows[i], "period"), expected[i].period);
+    EXPECT_EQ(cell_of(rows[i], "annual runoff (cm)"), expected[i].runoff);
+    EXPECT_EQ(cell_of(rows[i], "total area"), expected[i].link.empty() ? "" : i < 2 ? "3" : "5");
+  }
+  EXPECT_NE(rows[1].find("<span class=\"name\">a b#1</span><span class=\"directory\">a b#1"),
+            std::string::npos);
+  EXPECT_NE(cell_of(rows[3], "outcome").find("stopped: Mismatch in end date"), std::string::npos);
+  EXPECT_NE(cell_of(rows[4], "outcome").find("failed: lump: gone#: cannot change"),
+            std::string::npos);
+  // The sparkline's points, 0 at its top and 32 at its foot: good rises from 13/6 to 25/6, warn
+  // from 3.1 to 5.1 with day 3 missing.
+  EXPECT_NE(rows[0].find(" d=\"M0,15 1,12 2,8 3,4 4,0\""), std::string::npos);
+  EXPECT_NE(rows[2].find(" d=\"M0,13 1,9 M3,3 4,0\""), std::string::npos);
+  EXPECT_EQ(cell_of(rows[3], "hydrograph"), "");
+}
+
+// The page links a report from wherever it is put: the current directory, after -C, a basin
+// given by an absolute name (still a relative link), the one basin of the current directory; an
+// older page of that name is replaced. The summary and the page are put in place together: when
+// the page cannot be written, an older summary stays too, and no temporary is left.
+TEST_F(ManyBasins, IndexLinksFromWhereverItIs) {
+  write_basin(root / "good", Basin::Good, 0);
+  write_basin(root / "sub" / "deep", Basin::Good, 1);
+  testing_support::write_file(root / "index.html", "older\n");
+  const ProgramResult here = lump(
+      {"--report", "r.html", "--index", "index.html", "good", (root / "sub" / "deep").string()},
+      root);
+  EXPECT_EQ(here.exit_status, 0) << here.standard_error;
+  std::vector<std::string> rows = index_rows(top.read("runs/index.html"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(link_of(rows[0]), "good/r.html");
+  EXPECT_EQ(link_of(rows[1]), "sub/deep/r.html");
+
+  const ProgramResult from_above =
+      lump({"-C", "runs/sub", "--report", "r.html", "--index", "deep/i.html", "deep", "../good"},
+           top.path());
+  EXPECT_EQ(from_above.exit_status, 0) << from_above.standard_error;
+  rows = index_rows(top.read("runs/sub/deep/i.html"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(link_of(rows[0]), "r.html");
+  EXPECT_EQ(link_of(rows[1]), "../../good/r.html");
+
+  const ProgramResult one = lump_in(root / "good", {"--report", "r.html", "--index", "i.html"});
+  EXPECT_EQ(one.exit_status, 0) << one.standard_error;
+  rows = index_rows(top.read("runs/good/i.html"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(link_of(rows[0]), "r.html");
+
+  // Nor is anything of the basins' figures left in the temporary directory.
+  testing_support::write_file(root / "summary.csv", "older\n");
+  const fs::path temporary = top / "tmp";
+  fs::create_directory(temporary);
+  testing_support::RunOptions options;
+  options.time_limit = std::chrono::seconds(60);
+  options.environment = {
+      {"TMPDIR", temporary.string()}, {"TMP", temporary.string()}, {"TEMP", temporary.string()}};
+  const ProgramResult nowhere = testing_support::run_program(
+      LUMP_BINARY,
+      {"--report", "r.html", "--summary", "summary.csv", "--index", "nowhere/i.html", "good"}, root,
+      options);
+  EXPECT_EQ(nowhere.exit_status, 2);
+  EXPECT_EQ(nowhere.standard_error.rfind("lump: nowhere/i.html: ", 0), 0u)
+      << nowhere.standard_error;
+  EXPECT_EQ(top.read("runs/summary.csv"), "older\n");
+  EXPECT_TRUE(fs::is_empty(temporary));
+}
+
+// --index without --report, with --check, or named so that it would take the place of a basin's
+// file, of one of its outputs, of the summary or of what is no regular file: a usage error, and
+// nothing is lumped.
+TEST_F(ManyBasins, IndexNamesThatCannotBe) {
+  write_basin(root / "a", Basin::Good, 0);
+  write_basin(root / "b", Basin::Good, 1);
+  fs::create_directory(root / "adirectory");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--index", "i.html", "a", "b"},
+       "--index: only with --report FILE, the basins' reports it links to"},
+      {{"--check", "--report", "r.html", "--index", "i.html", "a"},
+       "--index: not with --check, which lumps no basin"},
+      {{"--report", "r.html", "--index", "a/OUTPUTDM.SUP", "a", "b"},
+       "--index a/OUTPUTDM.SUP: a name ending in .SUP, as the basins' own files have"},
+      {{"--report", "r.html", "--index", "b/r.html", "a", "b"},
+       "--index b/r.html: the same file as --report r.html of the basin b"},
+      {{"--report", "r.html", "--csv", "s.csv", "--index", "./a/s.csv", "a"},
+       "--index ./a/s.csv: the same file as --csv s.csv of the basin a"},
+      {{"--report", "r.html", "--index", "adirectory", "a"},
+       "--index adirectory: a directory; the index takes the place of a regular file only"},
+      {{"--report", "r.html", "--summary", "x.html", "--index", "./x.html", "a"},
+       "--index ./x.html: the same file as --summary x.html"},
+      {{"--report", "r.html", "--index", "", "a"}, "option '--index' is given an empty value"},
+      {{"--report", "r.html", "--index=i.html", "--index", "j.html", "a"},
+       "option '--index' is given more than once"},
+      {{"--report", "r.html", "a", "--index"}, "option '--index' needs a value"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const ProgramResult result = lump(c.arguments, root);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.standard_error,
+              native_lines("lump: " + c.error + "\nTry 'lump --help' for more information.\n"));
+    EXPECT_FALSE(fs::exists(root / "a" / "OUTPUTDM.SUP"));
+  }
 }
 
 // --timeout takes a whole number of seconds from 1; anything else is a usage error.

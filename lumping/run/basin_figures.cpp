@@ -1,8 +1,12 @@
-// What a basin's run tells the many-basin run that started it, for its summary file: the name,
-// the period, the area and the basin means, written to the file that the environment names.
+// What a basin's run tells the many-basin run that started it, for its summary file and index
+// page: the name, the period, the area, the basin means, the mean annual runoff and a small
+// hydrograph, written to the file that the environment names.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "basin_summary.h"
 #include "dates.h"
@@ -42,18 +46,37 @@ void LumpingRun::write_figures(bool lumped) const {
     series.gaps = gaps_;
     std::array<double, record::Layout.value_count> sums{};
     std::int64_t counted = 0;
+    // The small hydrograph of the index page: the mean RUNOFF of each of `parts` equal parts of
+    // the period, day k in part k * parts / days.
+    const auto day_count = static_cast<std::int64_t>(series.days.size());
+    const auto parts = std::min<std::int64_t>(day_count, HydrographPoints);
+    std::vector<double> part_sums(static_cast<std::size_t>(parts));
+    std::vector<std::int64_t> part_days(static_cast<std::size_t>(parts));
     for (std::size_t day = 0; day < series.days.size(); ++day) {
       if (series.missing(day)) continue;
       for (std::size_t column = 0; column < sums.size(); ++column) {
         sums[column] += static_cast<double>(series.days[day][column]);
       }
       ++counted;
+      const auto part =
+          static_cast<std::size_t>(static_cast<std::int64_t>(day) * parts / day_count);
+      part_sums[part] += static_cast<double>(series.days[day][0]);
+      ++part_days[part];
     }
     if (counted > 0) {
       for (std::size_t column = 0; column < sums.size(); ++column) {
         outputs::append_float(figures.means[column],
                               static_cast<float>(sums[column] / static_cast<double>(counted)));
       }
+      outputs::append_float(figures.annual_runoff,
+                            static_cast<float>(sums[0] / static_cast<double>(counted) * 365.25));
+    }
+    for (std::size_t part = 0; part < part_sums.size(); ++part) {
+      if (part > 0) figures.hydrograph += ',';
+      if (part_days[part] == 0) continue;
+      outputs::append_float(
+          figures.hydrograph,
+          static_cast<float>(part_sums[part] / static_cast<double>(part_days[part])));
     }
   }
   // Put in place whole or not at all: the parent takes a file that is not there as no figures.

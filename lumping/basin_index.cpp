@@ -1,0 +1,318 @@
+#include "basin_index.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "outputs/text.h"
+#include "version.h"
+
+namespace lumping {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The report's look (outputs/report.cpp), widened to the screen: a wide one shows the table, a
+// narrower one (a phone, a window of 600 px) each basin as a card of labelled lines, so that
+// nothing ever scrolls sideways. Names that are one long word break anywhere.
+constexpr std::string_view Style = R"(
+body { font-family: sans-serif; margin: 1.5em auto; padding: 0 1em; max-width: 1600px;
+       color: #222; }
+h1 { font-size: 1.4em; margin-bottom: 0.2em; }
+h2 { font-size: 1.1em; margin-top: 1.2em; }
+section.findings { border: 1px solid #d95f02; background: #fff4ec; padding: 0.4em 0.9em;
+                   margin: 0.8em 0; }
+section.findings h2 { margin-top: 0.3em; }
+section.findings li { font-family: monospace; white-space: pre-wrap; overflow-wrap: anywhere; }
+table { border-collapse: collapse; font-size: 0.9em; width: 100%; }
+th, td { border-bottom: 1px solid #ddd; padding: 0.25em 0.6em; text-align: right;
+         vertical-align: top; }
+th { background: #f2f2f2; }
+td.text, th.text { text-align: left; }
+td.text { overflow-wrap: anywhere; }
+td.basin, td.outcome { min-width: 8em; }
+td.period { min-width: 7em; }
+.name { font-weight: bold; display: block; }
+.directory { font-family: monospace; font-size: 0.9em; color: #555; display: block;
+             white-space: pre-wrap; }
+.day { white-space: nowrap; }
+tr.warnings td.outcome { color: #8c5a00; }
+tr.stopped td.outcome, tr.failed td.outcome { color: #b2182b; }
+td.outcome { white-space: pre-wrap; }
+svg.sparkline { display: block; width: 120px; height: 32px; }
+svg.sparkline path { fill: none; stroke: #1f5fa8; stroke-width: 1.2; stroke-linecap: round;
+                     stroke-linejoin: round; }
+p.made { font-size: 0.85em; color: #555; }
+@media (max-width: 960px) {
+  table.basins, table.basins tbody, table.basins tr, table.basins td { display: block; }
+  table.basins thead { display: none; }
+  table.basins tr { border: 1px solid #ddd; margin: 0.6em 0; padding: 0.3em 0.6em; }
+  table.basins td { border: none; padding: 0.1em 0 0.1em 9.5em; text-align: left;
+                    position: relative; min-height: 1.2em; }
+  table.basins td::before { content: attr(data-label); color: #555; position: absolute;
+                            left: 0; width: 9em; }
+  table.basins td:empty { display: none; }
+}
+)";
+
+// The sparkline's drawing box: a unit across from one point to the next, this many up.
+constexpr int SparkHeight = 32;
+
+std::optional<double> number_of(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string u8_text(const fs::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return {text.begin(), text.end()};
+}
+
+bool lumped(const SummaryRow& row) {
+  return (row.outcome == "lumped" || row.outcome == "warnings") && row.figures &&
+         !row.figures->first_day.empty();
+}
+
+// One basin's row and what it links to.
+struct Entry {
+  const SummaryRow& row;
+  const std::string& link;
+};
+
+std::string basin_cell(const Entry& entry) {
+  const std::string& name = entry.row.figures ? entry.row.figures->name : entry.row.name;
+  std::string html;
+  if (!name.empty()) html += "<span class=\"name\">" + outputs::markup_text(name) + "</span>";
+  return html + "<span class=\"directory\">" + outputs::markup_text(entry.row.directory) +
+         "</span>";
+}
+
+std::string outcome_cell(const Entry& entry) {
+  const SummaryRow& row = entry.row;
+  if (row.outcome == "lumped") return "lumped";
+  if (row.outcome == "warnings") return "lumped, with warnings";
+  return row.outcome + (row.stop.empty() ? "" : ": " + outputs::markup_text(row.stop));
+}
+
+std::string warnings_cell(const Entry& entry) {
+  return entry.row.figures ? std::to_string(entry.row.figures->warnings) : std::string();
+}
+
+std::string period_cell(const Entry& entry) {
+  if (!lumped(entry.row)) return {};
+  const BasinFigures& figures = *entry.row.figures;
+  return "<span class=\"day\">" + figures.first_day + "</span> to <span class=\"day\">" +
+         figures.last_day + "</span>, " + figures.days + (figures.days == "1" ? " day" : " days");
+}
+
+std::string readable(std::string_view figure, int digits) {
+  const std::optional<double> value = number_of(figure);
+  return value ? outputs::readable_number(*value, digits) : std::string();
+}
+
+std::string area_cell(const Entry& entry) {
+  return lumped(entry.row) ? readable(entry.row.figures->total_area, 6) : std::string();
+}
+
+std::string runoff_cell(const Entry& entry) {
+  return lumped(entry.row) ? readable(entry.row.figures->annual_runoff, 4) : std::string();
+}
+
+std::string hydrograph_cell(const Entry& entry) {
+  return lumped(entry.row) ? sparkline_svg(entry.row.figures->hydrograph) : std::string();
+}
+
+std::string report_cell(const Entry& entry) {
+  return entry.link.empty() ? std::string() : "<a href=\"" + entry.link + "\">report</a>";
+}
+
+// The columns of the page, left to right. The scores against an observed series, when the run
+// was given one, take their columns after the mean annual runoff.
+struct Column {
+  std::string_view header;
+  std::string_view label;  // the line's label where the row is shown as a card
+  std::string_view class_name;
+  bool text;
+  std::string (*cell)(const Entry&);
+};
+constexpr Column Columns[] = {
+    {"basin", "basin", "basin", true, basin_cell},
+    {"outcome", "outcome", "outcome", true, outcome_cell},
+    {"warnings", "warnings", "warnings", false, warnings_cell},
+    {"period", "period", "period", true, period_cell},
+    {"total area", "total area", "area", false, area_cell},
+    {"mean annual runoff (cm)", "annual runoff (cm)", "runoff", false, runoff_cell},
+    {"hydrograph (RUNOFF)", "hydrograph", "hydrograph", true, hydrograph_cell},
+    {"report", "report", "report", true, report_cell},
+};
+
+std::string counts_text(const std::vector<SummaryRow>& rows) {
+  std::size_t lumped_count = 0;
+  std::size_t warned = 0;
+  std::size_t stopped = 0;
+  std::size_t failed = 0;
+  for (const SummaryRow& row : rows) {
+    if (row.outcome == "lumped" || row.outcome == "warnings") ++lumped_count;
+    if (row.outcome == "warnings") ++warned;
+    if (row.outcome == "stopped") ++stopped;
+    if (row.outcome == "failed") ++failed;
+  }
+  return std::to_string(rows.size()) + (rows.size() == 1 ? " basin: " : " basins: ") +
+         std::to_string(lumped_count) + " lumped, " + std::to_string(warned) + " with warnings, " +
+         std::to_string(stopped) + " stopped, " + std::to_string(failed) + " failed";
+}
+
+// The basins not lumped once more at the top, each linked to its row, so that a page of
+// hundreds of rows does not hide them.
+std::string not_lumped_section(const std::vector<SummaryRow>& rows) {
+  std::string items;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].outcome != "stopped" && rows[i].outcome != "failed") continue;
+    items += "<li><a href=\"#basin-" + std::to_string(i + 1) + "\">" +
+             outputs::markup_text(rows[i].directory) + "</a>: " + outcome_cell({rows[i], {}}) +
+             "</li>\n";
+  }
+  if (items.empty()) return {};
+  return "<section class=\"findings\">\n<h2>Not lumped</h2>\n<ul>\n" + items +
+         "</ul>\n</section>\n";
+}
+
+}  // namespace
+
+std::string percent_encoded(std::string_view path) {
+  constexpr char Hex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(path.size());
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                      (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
+                      c == '~' || c == '/';
+    if (kept) {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += Hex[byte >> 4];
+      encoded += Hex[byte & 0xF];
+    }
+  }
+  return encoded;
+}
+
+std::string report_href(const std::string& index_file, const std::string& directory,
+                        const std::string& report) {
+  // Lexically, as the names were given: a browser resolves the href against the page's own
+  // place the same way, whatever links lie on the way.
+  std::error_code error;
+  const fs::path page = fs::absolute(fs::u8path(index_file), error).lexically_normal();
+  const fs::path target =
+      fs::absolute(fs::u8path(directory) / fs::u8path(report), error).lexically_normal();
+  const fs::path relative = target.lexically_relative(page.parent_path());
+  if (!relative.empty()) return percent_encoded(u8_text(relative));
+  // Another drive (Windows): no relative way there. The drive's colon stays as file URLs have it.
+  const std::string root = u8_text(target.root_name());
+  if (root.starts_with("//")) return "file:" + percent_encoded(u8_text(target));  // a share
+  return "file:///" + root + "/" + percent_encoded(u8_text(target.relative_path()));
+}
+
+std::vector<std::string> report_links(const std::vector<SummaryRow>& rows,
+                                      const std::string& index_file, const std::string& report) {
+  std::vector<std::string> links(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!lumped(rows[i])) continue;
+    std::error_code error;
+    if (!fs::is_regular_file(fs::u8path(rows[i].directory) / fs::u8path(report), error)) continue;
+    links[i] = report_href(index_file, rows[i].directory, report);
+  }
+  return links;
+}
+
+std::string sparkline_svg(std::string_view points) {
+  std::vector<std::optional<double>> values;
+  for (std::size_t at = 0; at <= points.size() && !points.empty();) {
+    const std::size_t comma = std::min(points.find(',', at), points.size());
+    values.push_back(number_of(points.substr(at, comma - at)));
+    at = comma + 1;
+  }
+  double low = 0;
+  double high = 0;
+  bool any = false;
+  for (const std::optional<double>& value : values) {
+    if (!value) continue;
+    low = std::min(low, *value);
+    high = std::max(high, *value);
+    any = true;
+  }
+  if (!any) return {};
+  // One unit across from a point to the next; a single point is drawn across the whole box.
+  const std::size_t across = std::max<std::size_t>(values.size() - 1, 1);
+  std::string path;
+  bool drawing = false;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!values[i]) {
+      drawing = false;  // a part without a day lumped breaks the line
+      continue;
+    }
+    const double share = high > low ? (*values[i] - low) / (high - low) : 0.0;
+    const std::string y = std::to_string(std::lround(SparkHeight * (1.0 - share)));
+    const std::string x = std::to_string(i);
+    path += (drawing ? " " : path.empty() ? "M" : " M") + x + "," + y;
+    if (values.size() == 1) path += " 1," + y;
+    // An isolated point is a line of no length, which the round cap shows as a dot.
+    const bool next = i + 1 < values.size() && values[i + 1];
+    if (!drawing && !next && values.size() > 1) path += " " + x + "," + y;
+    drawing = true;
+  }
+  const std::string range =
+      outputs::readable_number(low, 3) + " to " + outputs::readable_number(high, 3) + " cm a day";
+  return "<svg class=\"sparkline\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 -2 " +
+         std::to_string(across) + " " + std::to_string(SparkHeight + 4) +
+         "\" preserveAspectRatio=\"none\" role=\"img\" data-points=\"" +
+         std::to_string(values.size()) + "\"><title>RUNOFF, the mean of each of " +
+         std::to_string(values.size()) + (values.size() == 1 ? " part" : " parts") +
+         " of the period: " + range + "</title><path vector-effect=\"non-scaling-stroke\" d=\"" +
+         path + "\"/></svg>";
+}
+
+std::string index_html(const std::vector<SummaryRow>& rows, std::span<const std::string> links) {
+  const std::string counts = counts_text(rows);
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  html += "<title>Lumped basins: " + counts + "</title>\n";
+  html += "<style>" + std::string(Style) + "</style>\n</head>\n<body>\n";
+  html += "<h1>Lumped basins</h1>\n<p class=\"counts\">" + counts + "</p>\n";
+  html += not_lumped_section(rows);
+  html += "<table class=\"basins\">\n<thead><tr>";
+  for (const Column& column : Columns) {
+    html += column.text ? "<th class=\"text\">" : "<th>";
+    html += std::string(column.header) + "</th>";
+  }
+  html += "</tr></thead>\n<tbody>\n";
+  const std::string no_link;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Entry entry{rows[i], i < links.size() ? links[i] : no_link};
+    // One line a row.
+    html += "<tr id=\"basin-" + std::to_string(i + 1) + "\" class=\"" +
+            outputs::markup_text(rows[i].outcome) + "\">";
+    for (const Column& column : Columns) {
+      html += "<td class=\"" + std::string(column.class_name) + (column.text ? " text" : "") +
+              "\" data-label=\"" + std::string(column.label) + "\">" + column.cell(entry) + "</td>";
+    }
+    html += "</tr>\n";
+  }
+  html += "</tbody>\n</table>\n";
+  html += "<p class=\"made\">Made by " + std::string(ProgramVersionText) + ", " +
+          outputs::utc_now() + ".</p>\n</body>\n</html>\n";
+  return html;
+}
+
+}  // namespace lumping
