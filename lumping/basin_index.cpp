@@ -126,6 +126,16 @@ std::string runoff_cell(const Entry& entry) {
   return lumped(entry.row) ? readable(entry.row.figures->annual_runoff, 4) : std::string();
 }
 
+// NSE and KGE of the fit to the observed series, with the days compared.
+std::string scores_cell(const Entry& entry) {
+  if (!lumped(entry.row) || entry.row.figures->scores.back().empty()) return {};
+  const auto& scores = entry.row.figures->scores;
+  const auto shown = [](const std::string& figure) {
+    return figure.empty() ? std::string("-") : readable(figure, 3);
+  };
+  return "NSE " + shown(scores[0]) + ", KGE " + shown(scores[2]) + " (" + scores.back() + " days)";
+}
+
 std::string hydrograph_cell(const Entry& entry) {
   return lumped(entry.row) ? sparkline_svg(entry.row.figures->hydrograph) : std::string();
 }
@@ -150,6 +160,7 @@ constexpr Column Columns[] = {
     {"period", "period", "period", true, period_cell},
     {"total area", "total area", "area", false, area_cell},
     {"mean annual runoff (cm)", "annual runoff (cm)", "runoff", false, runoff_cell},
+    {"fit to the observed series", "fit", "scores", true, scores_cell},
     {"hydrograph (RUNOFF)", "hydrograph", "hydrograph", true, hydrograph_cell},
     {"report", "report", "report", true, report_cell},
 };
@@ -291,8 +302,16 @@ std::string index_html(const std::vector<SummaryRow>& rows, std::span<const std:
   html += "<style>" + std::string(Style) + "</style>\n</head>\n<body>\n";
   html += "<h1>Lumped basins</h1>\n<p class=\"counts\">" + counts + "</p>\n";
   html += not_lumped_section(rows);
+  // The scores' column only where a basin was compared with an observed series.
+  const bool scores = std::any_of(rows.begin(), rows.end(), [](const SummaryRow& row) {
+    return row.figures && !row.figures->scores.back().empty();
+  });
+  const auto shown = [scores](const Column& column) {
+    return scores || column.cell != scores_cell;
+  };
   html += "<table class=\"basins\">\n<thead><tr>";
   for (const Column& column : Columns) {
+    if (!shown(column)) continue;
     html += column.text ? "<th class=\"text\">" : "<th>";
     html += std::string(column.header) + "</th>";
   }
@@ -304,6 +323,7 @@ std::string index_html(const std::vector<SummaryRow>& rows, std::span<const std:
     html += "<tr id=\"basin-" + std::to_string(i + 1) + "\" class=\"" +
             outputs::markup_text(rows[i].outcome) + "\">";
     for (const Column& column : Columns) {
+      if (!shown(column)) continue;
       html += "<td class=\"" + std::string(column.class_name) + (column.text ? " text" : "") +
               "\" data-label=\"" + std::string(column.label) + "\">" + column.cell(entry) + "</td>";
     }

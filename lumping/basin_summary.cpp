@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 constexpr std::int32_t FiguresUnit = 31;
 constexpr std::int32_t FirstRunFileUnit = 32;
 
-// warnings, period, days, area, six means, the mean annual runoff, the hydrograph
-constexpr std::size_t FixedFigureCount = 13;
+// warnings, period, days, area, six means, the mean annual runoff, the hydrograph, the scores
+constexpr std::size_t FixedFigureCount = 13 + ScoreNames.size();
 
 void append_escaped(std::string& line, std::string_view text) {
   for (const char c : text) {
@@ -102,6 +102,10 @@ std::string figures_line(const BasinFigures& figures) {
   line += figures.annual_runoff;
   line += '\t';
   line += figures.hydrograph;
+  for (const std::string& score : figures.scores) {
+    line += '\t';
+    line += score;
+  }
   line += '\t';
   append_escaped(line, figures.name);
   return line;
@@ -122,11 +126,11 @@ std::optional<BasinFigures> read_figures_line(std::string_view text) {
   const auto [end, error] =
       std::from_chars(count.data(), count.data() + count.size(), figures.warnings);
   if (error != std::errc() || end != count.data() + count.size()) return std::nullopt;
-  for (const std::string_view field : std::span(fields).first(FixedFigureCount - 1)) {
-    if (!plain_figure(field)) return std::nullopt;
+  for (std::size_t i = 0; i < FixedFigureCount; ++i) {
+    if (i != 12 && !plain_figure(fields[i])) return std::nullopt;
   }
   // The hydrograph's points: figures between commas, at most HydrographPoints of them.
-  const std::string_view points = fields.back();
+  const std::string_view points = fields[12];
   if (std::count(points.begin(), points.end(), ',') >=
       static_cast<std::ptrdiff_t>(HydrographPoints)) {
     return std::nullopt;
@@ -143,6 +147,7 @@ std::optional<BasinFigures> read_figures_line(std::string_view text) {
   for (std::size_t i = 0; i < figures.means.size(); ++i) figures.means[i] = fields[5 + i];
   figures.annual_runoff = fields[11];
   figures.hydrograph = fields[12];
+  for (std::size_t i = 0; i < figures.scores.size(); ++i) figures.scores[i] = fields[13 + i];
   std::optional<std::string> name = unescaped(text);
   if (!name) return std::nullopt;
   figures.name = std::move(*name);
@@ -168,6 +173,16 @@ std::string summary_bytes(const std::vector<SummaryRow>& rows) {
     text += ",mean_";
     text += value;
   }
+  // The scores' columns where any basin was compared with an observed series.
+  const bool scores = std::any_of(rows.begin(), rows.end(), [](const SummaryRow& row) {
+    return row.figures && !row.figures->scores.back().empty();
+  });
+  if (scores) {
+    for (const std::string_view name : ScoreNames) {
+      text += ',';
+      text += name;
+    }
+  }
   text += '\n';
   for (const SummaryRow& row : rows) {
     text += csv_field(row.directory);
@@ -182,8 +197,11 @@ std::string summary_bytes(const std::vector<SummaryRow>& rows) {
         text += ',' + *figure;
       }
       for (const std::string& mean : figures.means) text += ',' + mean;
+      if (scores) {
+        for (const std::string& score : figures.scores) text += ',' + score;
+      }
     } else {
-      text += std::string(4 + record::ValueNames.size(), ',');
+      text += std::string(4 + record::ValueNames.size() + (scores ? ScoreNames.size() : 0), ',');
     }
     text += '\n';
   }

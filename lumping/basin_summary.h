@@ -43,7 +43,15 @@ struct BasinFigures {
   // The small hydrograph: the period cut into min(days, HydrographPoints) equal parts, the mean
   // RUNOFF of each, comma-separated; empty where every day of a part was missing.
   std::string hydrograph;
+  // With --observed: the scores of the fit, in the order of ScoreNames; each empty where it has
+  // no value (no observed series, or one the fit cannot give).
+  std::array<std::string, 10> scores;
 };
+
+// The names of the scores, as the --summary file's columns and the NetCDF attributes give them.
+inline constexpr std::array<std::string_view, 10> ScoreNames = {
+    "nse",      "log_nse",  "kge",   "kge_r", "kge_alpha",
+    "kge_beta", "kge_2012", "pbias", "rmse",  "days_compared"};
 
 // The figures as one line (tab-separated; the name last, with backslash, tab, CR and LF escaped),
 // and read back; nothing when the text is no such line.

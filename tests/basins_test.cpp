@@ -468,6 +468,48 @@ TEST_F(ManyBasins, SummaryOfOneBasin) {
             SummaryHeader + ".,,failed,2," + csv_field(report) + ",,,,,,,,,,,\n");
 }
 
+// With an observed series, the summary carries the scores of each basin's fit in columns of their
+// names, the same as the basin's own --scores line.
+TEST_F(ManyBasins, SummaryCarriesTheScoresOfTheFit) {
+  write_basin(root / "rhine", Basin::Good, 0);
+  std::string gauge = "date,runoff\n";
+  for (int day = 1; day <= 9; ++day) {
+    gauge += "2001-03-0" + std::to_string(day) + "," + std::to_string(0.3 * day + 1.0) + "\n";
+  }
+  testing_support::write_file(root / "rhine" / "gauge.csv", gauge);
+  const std::vector<std::string> observed = {"--observed", "gauge.csv", "--observed-unit",
+                                             "cm/day"};
+  std::vector<std::string> with_summary = observed;
+  with_summary.insert(with_summary.end(), {"--summary", "summary.csv"});
+  const ProgramResult result = lump_in(root / "rhine", with_summary);
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::vector<std::string> lines = lines_of(top.read("runs/rhine/summary.csv"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(
+      lines[0].ends_with(",mean_SNOW,nse,log_nse,kge,kge_r,kge_alpha,kge_beta,kge_2012,"
+                         "pbias,rmse,days_compared"))
+      << lines[0];
+  std::vector<std::string> scores = {"--scores"};
+  scores.insert(scores.end(), observed.begin(), observed.end());
+  const std::string line = lines_of(lump_in(root / "rhine", scores).standard_error).back();
+  ASSERT_TRUE(line.starts_with("lump: scores: days_compared=5 nse=")) << line;
+  EXPECT_TRUE(lines[1].ends_with(",5")) << lines[1];  // the basin has 5 days
+  // The same NSE, to the six digits of the scores line.
+  const auto fields_of = [](const std::string& text) {
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = text.find(',', start);
+      fields.push_back(text.substr(start, comma - start));
+      if (comma == std::string::npos) return fields;
+      start = comma + 1;
+    }
+  };
+  const std::vector<std::string> values = fields_of(lines[1]);
+  const double nse = std::stod(values[values.size() - 10]);
+  const std::size_t at = line.find(" nse=") + 5;
+  EXPECT_NEAR(nse, std::stod(line.substr(at, line.find(' ', at) - at)), 1e-5 * (1 + std::abs(nse)));
+}
+
 // A summary name that would take the place of a basin's file, of one of its outputs or of what is
 // no regular file, or --summary with --check, is a usage error, and nothing is lumped; a summary
 // that cannot be written is reported after the basins, with exit status 2, and an older one stays.

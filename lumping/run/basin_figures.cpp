@@ -2,6 +2,7 @@
 // page: the name, the period, the area, the basin means, the mean annual runoff and a small
 // hydrograph, written to the file that the environment names.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +79,16 @@ void LumpingRun::write_figures(bool lumped) const {
           figures.hydrograph,
           static_cast<float>(part_sums[part] / static_cast<double>(part_days[part])));
     }
+  }
+  if (lumped && scores_) {
+    const Scores& scores = *scores_;
+    const double values[] = {scores.nse,      scores.log_nse,   scores.kge,
+                             scores.kge_r,    scores.kge_alpha, scores.kge_beta,
+                             scores.kge_2012, scores.pbias,     scores.rmse};
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+      if (std::isfinite(values[i])) outputs::append_double(figures.scores[i], values[i]);
+    }
+    figures.scores.back() = std::to_string(scores.days_compared);
   }
   // Put in place whole or not at all: the parent takes a file that is not there as no figures.
   // A failure here changes nothing of the run, its console or its status.
