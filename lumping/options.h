@@ -64,6 +64,8 @@ struct RunOptions {
   std::string gaps;      // keep, area or missing
   std::string name;      // the basin's name in the outputs; empty: its directory's
   std::string max_days;  // the most days lumped
+  // The first month (1-12) of the report's hydrological year.
+  std::string water_year_start;
   // The name of each output of OutputFormats, in its order (relative to the basin's directory);
   // empty when not asked for.
   std::array<std::string, OutputFormatCount> outputs{};
@@ -72,6 +74,7 @@ struct RunOptions {
   // The values of the options that take one; the command line has checked them.
   Gaps gap_choice() const;
   std::int32_t day_limit() const;
+  int water_year_month() const;  // 0 when not given
 };
 
 // A flag of a run: no value, off unless given.
@@ -105,6 +108,7 @@ struct RunValue {
 
 std::string check_gaps(const std::string& value);
 std::string check_max_days(const std::string& value);
+std::string check_water_year_start(const std::string& value);
 
 inline constexpr RunValue RunValues[] = {
     {"--gaps", "HOW",
@@ -116,6 +120,10 @@ inline constexpr RunValue RunValues[] = {
      &RunOptions::name, nullptr},
     {"--max-days", "N", "lump at most N days (default 36525, about 100 years)",
      &RunOptions::max_days, check_max_days},
+    {"--water-year-start", "MONTH",
+     "the report's water balance also by hydrological year, from the\n"
+     "first of MONTH (1-12)",
+     &RunOptions::water_year_start, check_water_year_start},
 };
 
 // The arguments that ask a run of lump for `options` again, as a basin's own process is given

@@ -37,6 +37,9 @@ struct LumpedSeries {
   double total_area = 0.0;
   double seconds = 0.0;  // the time the run took to read and lump the basin
   std::string command;   // the command line that asked for the outputs, for their history
+  // The first month (1-12) of the hydrological year of the report's water balance; 0: calendar
+  // years only.
+  int water_year_start = 0;
 
   // Whether the day of index `day` (0 = the first) was written as missing: with --gaps missing a
   // day that not every sub-basin has, with --gaps area one that none has. Its six values are

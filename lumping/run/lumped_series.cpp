@@ -26,6 +26,7 @@ outputs::LumpedSeries LumpingRun::lumped_series(double seconds) const {
   series.total_area = total_area_;
   series.seconds = seconds;
   series.command = command_text(options_);
+  series.water_year_start = options_.water_year_month();
   return series;
 }
 
