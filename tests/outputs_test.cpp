@@ -629,6 +629,15 @@ TEST(OutputsReport, WaterBalanceLeavesOutMissingDaysAndMarksPartialYears) {
             std::string::npos)
       << hydrological;
   EXPECT_NE(html.find("Hydrological years, from the first of December"), std::string::npos);
+  // The regime and the flow duration curve leave the missing day out too: December's mean is
+  // (1 + 4 + 2) / 3, January's (8 + 2) / 2.
+  const std::string regime = between(html, "<div class=\"chart regime\">", "</div>");
+  EXPECT_NE(regime.find("<title>Jan: 5 cm/day</title>"), std::string::npos) << regime;
+  EXPECT_NE(regime.find("<title>Dec: 2.33333 cm/day</title>"), std::string::npos) << regime;
+  EXPECT_EQ(regime.find("<title>Feb:"), std::string::npos) << "a month without days has a bar";
+  EXPECT_NE(html.find("; 1 day written as missing is left out,"), std::string::npos);
+  EXPECT_NE(html.find("Over the 5 days with a value (1 written as missing left out)"),
+            std::string::npos);
 
   // Without the option, the calendar years alone.
   const ProgramResult calendar_only =
@@ -667,6 +676,40 @@ TEST(OutputsReport, FloodsAndSharesAreThoseWorkedOutByHand) {
   EXPECT_NE(shares.find("<title>01: 61.7978 %</title>"), std::string::npos) << shares;
   EXPECT_NE(shares.find("<title>02: 38.2022 %</title>"), std::string::npos) << shares;
   EXPECT_NE(html.find("as a part of the sum of these (4.45 cm/day)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A logarithmic axis has no place for zero or a negative RUNOFF: the flow duration curve draws
+// such days on its bottom edge and says how many; the points of the others fall with their rank.
+TEST(OutputsReport, FlowDurationCurveDrawsZeroAndNegativeDaysOnItsBottomEdge) {
+  TemporaryDirectory dir;
+  testing_support::write_file(dir / "Param01.SUP", parameter_file("     1.000000"));
+  const std::string others = " 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00";
+  testing_support::write_file(
+      dir / "OUTPUT01.SUP",
+      daily_file(BasinLine, {" 0.1000E+01" + others, " 0.0000E+00" + others, " 0.1000E+02" + others,
+                             "-0.1000E+01" + others, " 0.1000E+00" + others}));
+  const ProgramResult result = run_program(LUMP_BINARY, {"--report", "report.html"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string html = dir.read("report.html");
+  EXPECT_NE(html.find("2 days of zero or negative RUNOFF, or under 1e-1 cm, are drawn on the "
+                      "bottom edge of the axis."),
+            std::string::npos)
+      << between(html, "<p class=\"duration-note\">", "</p>");
+  const std::string curve = between(html, "<path class=\"duration\"", "/>");
+  const std::size_t d = curve.find(" d=\"");
+  ASSERT_NE(d, std::string::npos);
+  const auto points = path_points(curve.substr(d + 4, curve.size() - d - 5));
+  ASSERT_EQ(points.size(), 5u);
+  // On an axis from 0.1 to 10: 10 at the top, 1 halfway, 0.1 at the bottom and the zero and the
+  // negative day there with it.
+  EXPECT_NEAR(points[1].second, points[0].second + (points[4].second - points[0].second) / 2, 0.1);
+  EXPECT_EQ(points[2].second, points[4].second);
+  EXPECT_EQ(points[3].second, points[4].second);
+  for (std::size_t i = 1; i < points.size(); ++i) EXPECT_GT(points[i].first, points[i - 1].first);
 }
 
 }  // namespace

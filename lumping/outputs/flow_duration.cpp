@@ -122,7 +122,9 @@ std::string flow_duration_section(const LumpedSeries& series) {
       path + "\"/>\n</svg>\n";
   html += "<div class=\"chart duration\">" + svg + "</div>\n<p class=\"duration-note\">Over the " +
           std::to_string(values.size()) + (values.size() == 1 ? " day" : " days") +
-          " with a value, each day's RUNOFF at the share of days that exceed it (rank / (n + 1)). ";
+          " with a value (" + std::to_string(series.days.size() - values.size()) +
+          " written as missing left out), each day's RUNOFF at the share of days that exceed it "
+          "(rank / (n + 1)). ";
   html += below == 0
               ? std::string("Every value lies on the logarithmic axis.")
               : std::to_string(below) + (below == 1 ? " day" : " days") +

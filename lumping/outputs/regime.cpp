@@ -34,9 +34,13 @@ std::string regime_section(const LumpedSeries& series) {
   }
   std::string html =
       "<h2>Regime</h2>\n<div class=\"chart regime\">" + bar_chart_svg(chart) + "</div>\n";
-  html +=
-      "<p>The mean RUNOFF of the days of each calendar month over the period, days written "
-      "as missing left out; a month without such a day has no bar.</p>\n";
+  std::int64_t counted = 0;
+  for (const std::int64_t count : counts) counted += count;
+  const std::int64_t left_out = static_cast<std::int64_t>(series.days.size()) - counted;
+  html += "<p>The mean RUNOFF of the days of each calendar month over the period; " +
+          std::to_string(left_out) +
+          (left_out == 1 ? " day written as missing is" : " days written as missing are") +
+          " left out, and a month without a day with a value has no bar.</p>\n";
   return html;
 }
 
