@@ -25,6 +25,13 @@ struct YearSpan {
   bool any = false;  // a day with a value
 };
 
+std::size_t days_of_year(int year) {
+  using namespace std::chrono;
+  const sys_days first(std::chrono::year(year) / January / 1);
+  const sys_days next(std::chrono::year(year + 1) / January / 1);
+  return static_cast<std::size_t>((next - first).count());
+}
+
 // The calendar year of the largest total RUNOFF; none when no day has a value.
 bool wettest_year(const LumpedSeries& series, YearSpan& wettest) {
   const std::chrono::sys_days first = first_date(series);
@@ -67,19 +74,13 @@ std::string floods_section(const LumpedSeries& series) {
   }
   ChartLayout layout;
   layout.coverage_marks = true;
-  html +=
-      "<p class=\"wettest\">The wettest calendar year is <span class=\"year\">" +
-      std::to_string(wettest.year) + "</span>, with " + readable_number(wettest.runoff) +
-      " cm of RUNOFF" +
-      (wettest.last - wettest.first + 1 <
-               static_cast<std::size_t>((std::chrono::sys_days(std::chrono::year(wettest.year + 1) /
-                                                               std::chrono::January / 1) -
-                                         std::chrono::sys_days(std::chrono::year(wettest.year) /
-                                                               std::chrono::January / 1))
-                                            .count())
-           ? " in the part of it that the series covers"
-           : std::string()) +
-      ".</p>\n";
+  html += "<p class=\"wettest\">The wettest calendar year is <span class=\"year\">" +
+          std::to_string(wettest.year) + "</span>, with " + readable_number(wettest.runoff) +
+          " cm of RUNOFF" +
+          (wettest.last - wettest.first + 1 < days_of_year(wettest.year)
+               ? " in the part of it that the series covers"
+               : std::string()) +
+          ".</p>\n";
   html += "<div class=\"chart wettest-year\">" +
           chart_svg(year, 0, layout, "RUNOFF of " + std::to_string(wettest.year) + " (cm)") +
           "</div>\n";
