@@ -35,16 +35,17 @@ std::string bar_chart_svg(const BarChart& chart) {
     return top + height * (axis.high - value) / (axis.high - axis.low);
   };
 
-  std::string svg = chart_opening(chart.width, chart.height, chart.title, left, top);
+  // The title where a chart without a legend has it, the legend between it and the plot area.
+  std::string svg = chart_opening(chart.width, chart.height, chart.title, left, 34);
   svg += value_axis_svg(axis, left, width, top, height, chart.unit);
   if (chart.quantities.size() > 1) {
     svg += "<g class=\"legend\" fill=\"#444444\">\n";
     double x = left;
     for (std::size_t q = 0; q < chart.quantities.size(); ++q) {
-      svg += "<rect x=\"" + coordinate(x) + "\" y=\"" + coordinate(top - 30) +
+      svg += "<rect x=\"" + coordinate(x) + "\" y=\"" + coordinate(top - 22) +
              "\" width=\"12\" height=\"12\" fill=\"" +
              std::string(BarColours[q % BarColours.size()]) + "\"/>\n";
-      svg += "<text x=\"" + coordinate(x + 16) + "\" y=\"" + coordinate(top - 20) + "\">" +
+      svg += "<text x=\"" + coordinate(x + 16) + "\" y=\"" + coordinate(top - 12) + "\">" +
              markup_text(chart.quantities[q].name) + "</text>\n";
       x += 24 + 7.0 * static_cast<double>(chart.quantities[q].name.size());
     }

@@ -34,7 +34,8 @@ th, td { border-bottom: 1px solid #ddd; padding: 0.25em 0.6em; text-align: right
 th { background: #f2f2f2; }
 td.text, th.text { text-align: left; }
 tr.partial td { color: #777; font-style: italic; }
-table.water-balance td.text { white-space: nowrap; }
+div.scroll td, div.scroll th { white-space: nowrap; }
+table.subbasins td:last-child { white-space: normal; min-width: 20em; }
 dl { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: 0.2em 1em; }
 dt { font-weight: bold; }
 dd { margin: 0; overflow-wrap: anywhere; }
