@@ -29,6 +29,13 @@ std::int32_t RunOptions::day_limit() const {
   return limit;
 }
 
+int RunOptions::water_year_month() const {
+  int month = 0;
+  std::from_chars(water_year_start.data(), water_year_start.data() + water_year_start.size(),
+                  month);
+  return month;
+}
+
 std::string check_gaps(const std::string& value) {
   if (value == "keep" || value == "area" || value == "missing") return {};
   return "'" + value + "' is none of keep, area, missing";
@@ -86,6 +93,14 @@ std::string check_run_options(const RunOptions& options) {
            "basin's discharge";
   }
   return {};
+}
+
+std::string check_water_year_start(const std::string& value) {
+  int month = 0;
+  const char* const end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, month);
+  if (error == std::errc() && stop == end && month >= 1 && month <= 12) return {};
+  return "'" + value + "' is no month from 1 to 12";
 }
 
 std::vector<std::string> run_arguments(const RunOptions& options) {

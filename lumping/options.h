@@ -69,6 +69,8 @@ struct RunOptions {
   std::string area_unit;      // the unit of the areas, for the discharge: one of AreaUnits
   std::string observed;       // the observed series' file (relative to the basin's directory)
   std::string observed_unit;  // the unit of its values, one of observed::UnitNames
+  // The first month (1-12) of the report's hydrological year.
+  std::string water_year_start;
   // The name of each output of OutputFormats, in its order (relative to the basin's directory);
   // empty when not asked for.
   std::array<std::string, OutputFormatCount> outputs{};
@@ -78,6 +80,7 @@ struct RunOptions {
   Gaps gap_choice() const;
   std::int32_t day_limit() const;
   observed::Unit observed_unit_choice() const;
+  int water_year_month() const;  // 0 when not given
 };
 
 // A flag of a run: no value, off unless given.
@@ -118,6 +121,7 @@ std::string check_max_days(const std::string& value);
 std::string check_area_unit(const std::string& value);
 std::string check_observed(const std::string& value);
 std::string check_observed_unit(const std::string& value);
+std::string check_water_year_start(const std::string& value);
 
 inline constexpr RunValue RunValues[] = {
     {"--gaps", "HOW",
@@ -142,6 +146,10 @@ inline constexpr RunValue RunValues[] = {
      "the unit of the observed values: m3/s (the default; needs\n"
      "--area-unit), cm/day or mm/day",
      &RunOptions::observed_unit, check_observed_unit},
+    {"--water-year-start", "MONTH",
+     "the report's water balance also by hydrological year, from the\n"
+     "first of MONTH (1-12)",
+     &RunOptions::water_year_start, check_water_year_start},
 };
 
 // Why options that are each right do not go together (--scores without --observed, a series in

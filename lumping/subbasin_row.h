@@ -19,6 +19,9 @@ struct SubbasinRow {
   std::int64_t repeated = 0;
   std::int64_t blank = 0;  // blank or year-0 lines, and an unreadable line after the last day
   std::string findings;    // what was found in it, empty for none
+  // Its mean RUNOFF over the records of the common range, as read; only a run that writes a
+  // further output (which shows it) sums them.
+  double mean_runoff = 0.0;
 };
 
 }  // namespace lumping

@@ -159,13 +159,14 @@ TEST(OutputsReport, HoldsThePeriodTheSubbasinsAndTheCharts) {
   EXPECT_NE(html.find("<td class=\"text\">OUTPUT01.SUP</td><td>2</td><td>50%</td><td>3</td>"),
             std::string::npos);
   EXPECT_NE(html.find("<td class=\"text\">OUTPUT02.SUP</td>"), std::string::npos);
-  // The hydrograph and the five storages, inline; nothing the page would fetch.
+  // The hydrograph, the five storages, the regime, the flow duration curve, the wettest year and
+  // the sub-basins' shares, inline; nothing the page would fetch.
   std::size_t charts = 0;
   for (std::size_t at = html.find("<svg xmlns=\"http://www.w3.org/2000/svg\"");
        at != std::string::npos; at = html.find("<svg xmlns=", at + 1)) {
     ++charts;
   }
-  EXPECT_EQ(charts, 6u);
+  EXPECT_EQ(charts, 10u);
   std::string without_xmlns = html;
   for (std::size_t at = 0; (at = without_xmlns.find(" xmlns=\"http://www.w3.org/2000/svg\"", at)) !=
                            std::string::npos;) {
@@ -585,3 +586,162 @@ TEST(OutputsObserved, DischargeAndTheGaugeBesideTheLumpedSeries) {
     }
   }
 }
+
+namespace {
+
+// Two sub-basins of equal area over the turn of 1995 to 1996, with the same values, so that the
+// lumped values are theirs exactly. The second has no record of 1996-01-02, which --gaps missing
+// writes as missing: its RUNOFF of 16 must enter no sum.
+void write_year_turn_basin(const fs::path& dir) {
+  struct Day {
+    const char* date;
+    const char* runoff;
+    const char* upper;  // USZM
+  };
+  const Day days[] = {
+      {"29121995", " 0.1000E+01", " 0.1000E+01"}, {"30121995", " 0.4000E+01", " 0.2000E+01"},
+      {"31121995", " 0.2000E+01", " 0.3000E+01"}, {" 1 11996", " 0.8000E+01", " 0.5000E+01"},
+      {" 2 11996", " 0.1600E+02", " 0.9000E+01"}, {" 3 11996", " 0.2000E+01", " 0.4500E+01"}};
+  const std::string header =
+      "\nRunoff and storages in cm\n"
+      "DDMMYYYY     RUNOFF       USZM       LSZM     GROUND    SURFACE       SNOW\n";
+  for (const int subbasin : {1, 2}) {
+    std::string text =
+        "Distributed model output, sub-basin  " + std::to_string(subbasin) + ", basin SUP" + header;
+    for (const Day& day : days) {
+      if (subbasin == 2 && std::string(day.date) == " 2 11996") continue;
+      text += std::string(day.date) + day.runoff + day.upper +
+              " 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n";
+    }
+    const std::string number = "0" + std::to_string(subbasin);
+    testing_support::write_file(dir / ("Param" + number + ".SUP"), parameter_file("     2.000000"));
+    testing_support::write_file(dir / ("OUTPUT" + number + ".SUP"), text);
+  }
+}
+
+// The part of `html` from `from` to the next `to`.
+std::string between(const std::string& html, const std::string& from, const std::string& to) {
+  const std::size_t start = html.find(from);
+  if (start == std::string::npos) return {};
+  const std::size_t end = html.find(to, start + from.size());
+  return html.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The report's water balance, worked out by hand: 1995 has 1 + 4 + 2 = 7 cm over 3 of its 365
+// days and USZM goes from 1 to 3; 1996 has 8 + 2 = 10 cm over 2 of its 3 days in the series (the
+// missing day's 16 left out) and USZM goes from 5 to 4.5, the missing day's 9 passed over. The
+// hydrological year from December holds all six days: 17 cm, USZM from 1 to 4.5. The mean annual
+// runoff is 17 / 5 * 365.25 = 1241.85 cm.
+TEST(OutputsReport, WaterBalanceLeavesOutMissingDaysAndMarksPartialYears) {
+  TemporaryDirectory dir;
+  write_year_turn_basin(dir.path());
+  const ProgramResult result = run_program(
+      LUMP_BINARY, {"--gaps", "missing", "--water-year-start", "12", "--report", "report.html"},
+      dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string html = dir.read("report.html");
+  EXPECT_NE(html.find("Mean annual runoff: <span class=\"value\">1241.85</span> cm (the mean "
+                      "RUNOFF of the 5 days with a value"),
+            std::string::npos);
+  EXPECT_NE(html.find("1 day written as missing is left out of the sums and means."),
+            std::string::npos);
+  const std::string calendar = between(html, "data-year-start=\"1\"", "</table>");
+  EXPECT_NE(calendar.find("<tr class=\"partial\"><td class=\"text\">1995 (partial)</td><td>3 of "
+                          "365</td><td>0</td><td>7</td><td>2.33333</td><td>2</td><td>0</td>"
+                          "<td>0</td><td>0</td><td>0</td></tr>"),
+            std::string::npos)
+      << calendar;
+  EXPECT_NE(calendar.find("<tr class=\"partial\"><td class=\"text\">1996 (partial)</td><td>3 of "
+                          "366</td><td>1</td><td>10</td><td>5</td><td>-0.5</td><td>0</td>"),
+            std::string::npos)
+      << calendar;
+  const std::string hydrological = between(html, "data-year-start=\"12\"", "</table>");
+  EXPECT_NE(hydrological.find("<td class=\"text\">1995-12 to 1996-11 (partial)</td><td>6 of "
+                              "366</td><td>1</td><td>17</td><td>3.4</td><td>3.5</td>"),
+            std::string::npos)
+      << hydrological;
+  EXPECT_NE(html.find("Hydrological years, from the first of December"), std::string::npos);
+  // The regime and the flow duration curve leave the missing day out too: December's mean is
+  // (1 + 4 + 2) / 3, January's (8 + 2) / 2.
+  const std::string regime = between(html, "<div class=\"chart regime\">", "</div>");
+  EXPECT_NE(regime.find("<title>Jan: 5 cm/day</title>"), std::string::npos) << regime;
+  EXPECT_NE(regime.find("<title>Dec: 2.33333 cm/day</title>"), std::string::npos) << regime;
+  EXPECT_EQ(regime.find("<title>Feb:"), std::string::npos) << "a month without days has a bar";
+  EXPECT_NE(html.find("; 1 day written as missing is left out,"), std::string::npos);
+  EXPECT_NE(html.find("Over the 5 days with a value (1 written as missing left out)"),
+            std::string::npos);
+
+  // Without the option, the calendar years alone.
+  const ProgramResult calendar_only =
+      run_program(LUMP_BINARY, {"--gaps", "missing", "--report", "report.html"}, dir.path());
+  ASSERT_EQ(calendar_only.exit_status, 0) << calendar_only.standard_error;
+  EXPECT_EQ(dir.read("report.html").find("data-year-start=\"12\""), std::string::npos);
+}
+
+// The five largest days, by hand: 8 on 1996-01-01, 4, then the two days of 2 in the order of
+// their dates, then 1; the missing day's 16 is none of them. The wettest year is 1996 (10 cm
+// against 7). Each sub-basin's share of the lumped RUNOFF is its area share times its own mean
+// as read: 0.5 * 33 / 6 = 2.75 and 0.5 * 17 / 5 = 1.7, of 4.45.
+TEST(OutputsReport, FloodsAndSharesAreThoseWorkedOutByHand) {
+  TemporaryDirectory dir;
+  write_year_turn_basin(dir.path());
+  const ProgramResult result =
+      run_program(LUMP_BINARY, {"--gaps", "missing", "--report", "report.html"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string html = dir.read("report.html");
+  EXPECT_NE(html.find("<tbody>\n"
+                      "<tr><td>1</td><td class=\"text\">1996-01-01</td><td>8</td></tr>\n"
+                      "<tr><td>2</td><td class=\"text\">1995-12-30</td><td>4</td></tr>\n"
+                      "<tr><td>3</td><td class=\"text\">1995-12-31</td><td>2</td></tr>\n"
+                      "<tr><td>4</td><td class=\"text\">1996-01-03</td><td>2</td></tr>\n"
+                      "<tr><td>5</td><td class=\"text\">1995-12-29</td><td>1</td></tr>\n"
+                      "</tbody>"),
+            std::string::npos)
+      << between(html, "<table class=\"largest-days\">", "</table>");
+  EXPECT_NE(html.find("The wettest calendar year is <span class=\"year\">1996</span>, with 10 cm "
+                      "of RUNOFF in the part of it that the series covers."),
+            std::string::npos);
+  const std::string areas = between(html, "data-quantity=\"area\"", "</g>");
+  EXPECT_NE(areas.find("<title>01: 50 %</title>"), std::string::npos) << areas;
+  EXPECT_NE(areas.find("<title>02: 50 %</title>"), std::string::npos) << areas;
+  const std::string shares = between(html, "data-quantity=\"RUNOFF\"", "</g>");
+  EXPECT_NE(shares.find("<title>01: 61.7978 %</title>"), std::string::npos) << shares;
+  EXPECT_NE(shares.find("<title>02: 38.2022 %</title>"), std::string::npos) << shares;
+  EXPECT_NE(html.find("as a part of the sum of these (4.45 cm/day)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A logarithmic axis has no place for zero or a negative RUNOFF: the flow duration curve draws
+// such days on its bottom edge and says how many; the points of the others fall with their rank.
+TEST(OutputsReport, FlowDurationCurveDrawsZeroAndNegativeDaysOnItsBottomEdge) {
+  TemporaryDirectory dir;
+  testing_support::write_file(dir / "Param01.SUP", parameter_file("     1.000000"));
+  const std::string others = " 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00";
+  testing_support::write_file(
+      dir / "OUTPUT01.SUP",
+      daily_file(BasinLine, {" 0.1000E+01" + others, " 0.0000E+00" + others, " 0.1000E+02" + others,
+                             "-0.1000E+01" + others, " 0.1000E+00" + others}));
+  const ProgramResult result = run_program(LUMP_BINARY, {"--report", "report.html"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string html = dir.read("report.html");
+  EXPECT_NE(html.find("2 days of zero or negative RUNOFF, or under 1e-1 cm, are drawn on the "
+                      "bottom edge of the axis."),
+            std::string::npos)
+      << between(html, "<p class=\"duration-note\">", "</p>");
+  const std::string curve = between(html, "<path class=\"duration\"", "/>");
+  const std::size_t d = curve.find(" d=\"");
+  ASSERT_NE(d, std::string::npos);
+  const auto points = path_points(curve.substr(d + 4, curve.size() - d - 5));
+  ASSERT_EQ(points.size(), 5u);
+  // On an axis from 0.1 to 10: 10 at the top, 1 halfway, 0.1 at the bottom and the zero and the
+  // negative day there with it.
+  EXPECT_NEAR(points[1].second, points[0].second + (points[4].second - points[0].second) / 2, 0.1);
+  EXPECT_EQ(points[2].second, points[4].second);
+  EXPECT_EQ(points[3].second, points[4].second);
+  for (std::size_t i = 1; i < points.size(); ++i) EXPECT_GT(points[i].first, points[i - 1].first);
+}
+
+}  // namespace

@@ -29,12 +29,6 @@ void append_coordinate(std::string& out, double value) {
   out.append(written);
 }
 
-std::string coordinate(double value) {
-  std::string text;
-  append_coordinate(text, value);
-  return text;
-}
-
 // A round step of about range / ticks: 1, 2 or 5 times a power of ten.
 double nice_step(double range, int ticks) {
   const double rough = range / ticks;
@@ -44,12 +38,6 @@ double nice_step(double range, int ticks) {
   }
   return 10.0 * power;
 }
-
-struct ValueAxis {
-  double low = 0.0;
-  double high = 1.0;
-  double step = 0.2;
-};
 
 // From 0 (or the least value, when below) to the greatest, out to whole steps.
 ValueAxis value_axis(const LumpedSeries& series, std::size_t column) {
@@ -61,12 +49,7 @@ ValueAxis value_axis(const LumpedSeries& series, std::size_t column) {
     low = std::min(low, value);
     high = std::max(high, value);
   }
-  if (high - low <= 0.0) high = low + 1.0;
-  ValueAxis axis;
-  axis.step = nice_step(high - low, 5);
-  axis.low = std::floor(low / axis.step) * axis.step;
-  axis.high = std::ceil(high / axis.step) * axis.step;
-  return axis;
+  return round_axis(low, high);
 }
 
 struct TimeTick {
@@ -303,6 +286,61 @@ std::string coverage_marks(const LumpedSeries& series, double left, double width
 
 }  // namespace
 
+std::string coordinate(double value) {
+  std::string text;
+  append_coordinate(text, value);
+  return text;
+}
+
+ValueAxis round_axis(double low, double high) {
+  low = std::min(low, 0.0);
+  high = std::max(high, low);
+  if (high - low <= 0.0) high = low + 1.0;
+  ValueAxis axis;
+  axis.step = nice_step(high - low, 5);
+  axis.low = std::floor(low / axis.step) * axis.step;
+  axis.high = std::ceil(high / axis.step) * axis.step;
+  return axis;
+}
+
+std::string chart_opening(int width, int height, const std::string& title, double left,
+                          double top) {
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
+                    "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
+                    std::to_string(width) + " " + std::to_string(height) +
+                    "\" font-family=\"sans-serif\" font-size=\"12\" role=\"img\">\n";
+  svg += "<title>" + markup_text(title) + "</title>\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  svg += "<text x=\"" + coordinate(left) + "\" y=\"" + coordinate(top - 12) +
+         "\" font-size=\"14\" font-weight=\"bold\" fill=\"#222222\">" + markup_text(title) +
+         "</text>\n";
+  return svg;
+}
+
+std::string value_axis_svg(const ValueAxis& axis, double left, double width, double top,
+                           double height, std::string_view unit) {
+  const auto y_of = [&](double value) {
+    return top + height * (axis.high - value) / (axis.high - axis.low);
+  };
+  std::string svg = "<g class=\"value-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
+  std::string labels;
+  const auto steps = static_cast<int>(std::lround((axis.high - axis.low) / axis.step));
+  for (int i = 0; i <= steps; ++i) {
+    const double value = axis.low + axis.step * i;
+    const std::string y = coordinate(y_of(value));
+    svg += "<line x1=\"" + coordinate(left) + "\" y1=\"" + y + "\" x2=\"" +
+           coordinate(left + width) + "\" y2=\"" + y + "\"/>\n";
+    labels += "<text x=\"" + coordinate(left - 6) + "\" y=\"" + coordinate(y_of(value) + 4) +
+              "\" text-anchor=\"end\">" +
+              readable_number(std::abs(value) < axis.step / 2 ? 0.0 : value) + "</text>\n";
+  }
+  svg += "</g>\n<g class=\"value-labels\" fill=\"#444444\">\n" + labels;
+  svg += "<text x=\"14\" y=\"" + coordinate(top + height / 2) +
+         "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + coordinate(top + height / 2) +
+         ")\">" + markup_text(unit) + "</text>\n</g>\n";
+  return svg;
+}
+
 std::string chart_svg(const LumpedSeries& series, std::size_t column, const ChartLayout& layout,
                       const std::string& title) {
   const auto days = static_cast<std::int64_t>(series.days.size());
@@ -318,38 +356,12 @@ std::string chart_svg(const LumpedSeries& series, std::size_t column, const Char
     return days > 1 ? left + width * static_cast<double>(k) / static_cast<double>(days - 1) : left;
   };
 
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                    std::to_string(layout.width) + "\" height=\"" + std::to_string(layout.height) +
-                    "\" viewBox=\"0 0 " + std::to_string(layout.width) + " " +
-                    std::to_string(layout.height) +
-                    "\" font-family=\"sans-serif\" font-size=\"12\" role=\"img\">\n";
-  svg += "<title>" + markup_text(title) + "</title>\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  svg += "<text x=\"" + coordinate(left) + "\" y=\"" + coordinate(top - 12) +
-         "\" font-size=\"14\" font-weight=\"bold\" fill=\"#222222\">" + markup_text(title) +
-         "</text>\n";
-
-  // The value axis: grid lines at whole steps, labelled, and the unit.
-  svg += "<g class=\"value-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
-  std::string labels;
-  const auto steps = static_cast<int>(std::lround((axis.high - axis.low) / axis.step));
-  for (int i = 0; i <= steps; ++i) {
-    const double value = axis.low + axis.step * i;
-    const std::string y = coordinate(y_of(value));
-    svg += "<line x1=\"" + coordinate(left) + "\" y1=\"" + y + "\" x2=\"" +
-           coordinate(left + width) + "\" y2=\"" + y + "\"/>\n";
-    labels += "<text x=\"" + coordinate(left - 6) + "\" y=\"" + coordinate(y_of(value) + 4) +
-              "\" text-anchor=\"end\">" +
-              readable_number(std::abs(value) < axis.step / 2 ? 0.0 : value) + "</text>\n";
-  }
-  svg += "</g>\n<g class=\"value-labels\" fill=\"#444444\">\n" + labels;
-  svg += "<text x=\"14\" y=\"" + coordinate(top + height / 2) +
-         "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + coordinate(top + height / 2) +
-         ")\">cm</text>\n</g>\n";
+  std::string svg = chart_opening(layout.width, layout.height, title, left, top);
+  svg += value_axis_svg(axis, left, width, top, height, "cm");
 
   // The time axis: a grid line a tick, labelled where this chart carries the labels.
   svg += "<g class=\"time-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
-  labels.clear();
+  std::string labels;
   if (days > 0) {
     for (const TimeTick& tick : time_ticks(series.first_seq, days)) {
       const std::string x = coordinate(x_of(tick.day_index));

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "series.h"
 
@@ -25,6 +26,23 @@ struct ChartLayout {
 // charts stacked one above the other share their time axis.
 inline constexpr int ChartLeft = 72;
 inline constexpr int ChartRight = 24;
+
+// What the report's other charts share with these: a coordinate as written (a tenth of a
+// pixel), a value axis out to round steps, and the opening of a chart with its title.
+std::string coordinate(double value);
+struct ValueAxis {
+  double low = 0.0;
+  double high = 1.0;
+  double step = 0.2;
+};
+// From `low` (or 0, when above) to `high`, out to whole steps of 1, 2 or 5 times a power of ten.
+ValueAxis round_axis(double low, double high);
+// The <svg> element's opening for a chart of `width` by `height`, its white ground and its title
+// above the plot area, whose top left corner is at (left, top).
+std::string chart_opening(int width, int height, const std::string& title, double left, double top);
+// The value axis's grid lines across the plot area, their labels and the unit beside them.
+std::string value_axis_svg(const ValueAxis& axis, double left, double width, double top,
+                           double height, std::string_view unit);
 
 // The chart of the value in `column` (0 = RUNOFF), an <svg> element with its xmlns, for a file of
 // its own or for an HTML page. The title names the value and, for a file of its own, the basin.

@@ -7,6 +7,7 @@
 #include "dates.h"
 #include "formats.h"
 #include "plot.h"
+#include "sections.h"
 #include "text.h"
 #include "version.h"
 
@@ -14,24 +15,30 @@ namespace lumping::outputs {
 namespace {
 
 constexpr std::string_view Style = R"(
-body { font-family: sans-serif; margin: 1.5em auto; max-width: 1000px; color: #222; }
-h1 { font-size: 1.4em; margin-bottom: 0.2em; }
+body { font-family: sans-serif; margin: 1.5em auto; padding: 0 1em; max-width: 1600px;
+       color: #222; }
+h1 { font-size: 1.4em; margin-bottom: 0.2em; overflow-wrap: anywhere; }
 p.basin { font-family: monospace; font-size: 0.9em; color: #555; margin-top: 0;
-          white-space: pre-wrap; }
+          white-space: pre-wrap; overflow-wrap: anywhere; }
 section.findings { border: 1px solid #d95f02; background: #fff4ec; padding: 0.4em 0.9em;
                    margin: 0.8em 0; }
 section.findings h2 { margin-top: 0.3em; }
-section.findings li { font-family: monospace; white-space: pre-wrap; }
+section.findings li { font-family: monospace; white-space: pre-wrap; overflow-wrap: anywhere; }
 p.coverage { margin-top: 0.2em; }
 h2 { font-size: 1.1em; margin-top: 1.6em; }
-svg { display: block; margin: 0.3em 0; }
+h3 { font-size: 1em; margin-top: 1.2em; }
+svg { display: block; margin: 0.3em 0; width: 100%; height: auto; }
+div.scroll { max-width: 100%; overflow-x: auto; }
 table { border-collapse: collapse; font-size: 0.9em; }
 th, td { border-bottom: 1px solid #ddd; padding: 0.25em 0.6em; text-align: right; }
 th { background: #f2f2f2; }
 td.text, th.text { text-align: left; }
-dl { display: grid; grid-template-columns: max-content auto; gap: 0.2em 1em; }
+tr.partial td { color: #777; font-style: italic; }
+div.scroll td, div.scroll th { white-space: nowrap; }
+table.subbasins td:last-child { white-space: normal; min-width: 20em; }
+dl { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: 0.2em 1em; }
 dt { font-weight: bold; }
-dd { margin: 0; }
+dd { margin: 0; overflow-wrap: anywhere; }
 )";
 
 std::string period_text(const LumpedSeries& series) {
@@ -99,8 +106,13 @@ std::string report_html(const LumpedSeries& series) {
     html += chart_svg(series, column, small, std::string(ValueNames[column]) + " (cm)");
   }
 
+  html += water_balance_section(series);
+  html += regime_section(series);
+  html += flow_duration_section(series);
+  html += floods_section(series);
+
   html +=
-      "<h2>Lumped sub-basins</h2>\n<table class=\"subbasins\">\n<thead><tr>"
+      "<h2>Lumped sub-basins</h2>\n<div class=\"scroll\"><table class=\"subbasins\">\n<thead><tr>"
       "<th class=\"text\">daily file</th><th>area</th><th>share</th><th>records</th>"
       "<th>first day</th><th>last day</th><th>missing</th><th>repeated</th><th>blank</th>"
       "<th class=\"text\">findings</th></tr></thead>\n<tbody>\n";
@@ -114,7 +126,8 @@ std::string report_html(const LumpedSeries& series) {
             cell(std::to_string(row.blank)) +
             cell(row.findings.empty() ? "none" : markup_text(row.findings), true) + "</tr>\n";
   }
-  html += "</tbody>\n</table>\n";
+  html += "</tbody>\n</table></div>\n";
+  html += subbasin_shares_section(series);
 
   html += "<h2>Run</h2>\n<dl class=\"run\">\n";
   html += "<dt>total area</dt><dd>" + readable_number(series.total_area) + "</dd>\n";

@@ -40,6 +40,9 @@ struct LumpedSeries {
   double total_area = 0.0;
   double seconds = 0.0;  // the time the run took to read and lump the basin
   std::string command;   // the command line that asked for the outputs, for their history
+  // The first month (1-12) of the hydrological year of the report's water balance; 0: calendar
+  // years only.
+  int water_year_start = 0;
 
   // With --area-unit: the unit, the total area of the lumped sub-basins in m2, and each day's
   // discharge in m3/s, Q = RUNOFF x 0.01 x A / 86400 (NaN on a day written as missing). Without

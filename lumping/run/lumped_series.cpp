@@ -97,6 +97,7 @@ outputs::LumpedSeries LumpingRun::lumped_series(double seconds) const {
     series.observed = observed_;
     series.scores = scores_;
   }
+  series.water_year_start = options_.water_year_month();
   return series;
 }
 

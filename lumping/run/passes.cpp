@@ -245,6 +245,9 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
   // in it cannot change. Records after the range's last day are not added (no day is written of
   // them); a record beyond the most days lumped stops the run.
   const bool exact = record::read_path() == record::ReadPath::Exact;
+  const bool sum_runoff = coverage_kept_;  // the outputs' mean RUNOFF of the sub-basin
+  double runoff_sum = 0.0;
+  std::int64_t runoff_records = 0;
   const std::int32_t start_seq = start_seq_;
   record::DaySums* const sums = weighted_sum_.data();
   const auto summed_days = static_cast<std::int64_t>(weighted_sum_.size());
@@ -291,11 +294,16 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
     if (record::add_weighted(sums[day_index - 1], daily.values, area, exact)) [[unlikely]] {
       findings.negative(day_index);
     }
+    if (sum_runoff) {
+      runoff_sum += static_cast<double>(daily.values[0]);
+      ++runoff_records;
+    }
     status = record::read_daily_record(reader, daily, memo, line);
   }
   seqnum_ = seqnum;
   check_read_status(status);
   row.records = line_number - 3;
+  if (runoff_records > 0) row.mean_runoff = runoff_sum / static_cast<double>(runoff_records);
   row.last_seq = seqnum_;
   if (seqnum_ != end_seq_) {
     return end_mismatch(name.view(), line_number, seqnum_, end_seq_,

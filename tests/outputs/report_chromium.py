@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""lump --report in a real browser: headless chromium renders the page to PNG (the series is
-drawn, nothing is fetched, the console stays silent) and dumps its DOM (the basin's name as the
-heading, the run's finding at the top, a table row a sub-basin, the hydrograph's path from the
-first day to the last, the day under full coverage marked). The basin line and the name carry
-markup that would log to the console if it were not escaped.
+"""lump --report in a real browser: headless chromium renders the page to PNG at 600 and 1400 px
+wide (the series is drawn, nothing is fetched, the console stays silent) and dumps its DOM (the
+basin's name as the heading, the run's finding at the top, a table row a sub-basin, the
+hydrograph's path from the first day to the last, the day under full coverage marked, the water
+balance by calendar and hydrological year, the regime's twelve months, the flow duration curve,
+the five largest days, the sub-basins' shares). At 600 px the page has no horizontal scroll bar:
+a copy of the page with a line of script that measures it says so. The basin line and the name
+carry markup that would log to the console if it were not escaped.
 
     report_chromium.py LUMP WORK_DIR          environment: CHROMIUM, the browser to use"""
 import datetime
@@ -37,17 +40,18 @@ with open(daily) as file:
 with open(daily, "w") as file:
     file.write("\n".join(lines[:3 + 1000] + lines[3 + 1001:]))
 name = "<b onmouseover=\"console.error('name escaped badly')\">Vecht</b>"
-run_lump(lump, work, "--name", name, "--report", "report.html")
+run_lump(lump, work, "--name", name, "--water-year-start", "10", "--report", "report.html")
 page = "file://" + os.path.join(work, "report.html")
 
 
-def browse(*arguments: str):
+def browse(*arguments: str, width: int = 1100, target: str = page):
     """Runs chromium headless on the page in a fresh profile; returns its output and log."""
     with tempfile.TemporaryDirectory() as profile:
         command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                    "--disable-background-networking", "--disable-component-update",
                    "--disable-sync", "--user-data-dir=" + profile, "--enable-logging=stderr",
-                   "--v=0", "--window-size=1100,2000", *arguments, page]
+                   "--v=0", f"--window-size={width},2000", "--hide-scrollbars", *arguments,
+                   target]
         if os.geteuid() == 0:
             command.insert(1, "--no-sandbox")  # chromium refuses to run its sandbox as root
         process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -68,12 +72,34 @@ def console_messages(log: str):
             or "net::ERR" in line]
 
 
-screenshot = os.path.join(work, "report.png")
-_, log = browse("--screenshot=" + screenshot)
-check(not console_messages(log), "console messages:\n" + "\n".join(console_messages(log)))
-rows = png_pixels(screenshot)
-drawn = sum(1 for row in rows for pixel in row if series_coloured(pixel))
-check(drawn > 5000, f"only {drawn} pixels of the series on the page")
+for width in (600, 1400):
+    screenshot = os.path.join(work, f"report-{width}.png")
+    _, log = browse("--screenshot=" + screenshot, width=width)
+    check(not console_messages(log),
+          f"console messages at {width} px:\n" + "\n".join(console_messages(log)))
+    rows = png_pixels(screenshot)
+    drawn = sum(1 for row in rows for pixel in row if series_coloured(pixel))
+    check(drawn > 2000, f"only {drawn} pixels of the series on the page at {width} px")
+
+# The report has no script of its own; a copy with one that writes the page's widths into the DOM
+# tells whether the page scrolls sideways at 600 px.
+with open(os.path.join(work, "report.html"), encoding="utf-8") as file:
+    report = file.read()
+measure = ("<script>window.addEventListener('load', () => { const e = document.documentElement; "
+           "document.body.setAttribute('data-scroll-width', e.scrollWidth); "
+           "document.body.setAttribute('data-client-width', e.clientWidth); });</script>")
+measured = os.path.join(work, "measured.html")
+with open(measured, "w", encoding="utf-8") as file:
+    file.write(report.replace("</body>", measure + "</body>"))
+for width in (600, 1400):
+    dom, log = browse("--dump-dom", "--virtual-time-budget=2000", width=width,
+                      target="file://" + measured)
+    check(not console_messages(log), "console messages:\n" + "\n".join(console_messages(log)))
+    body = html.fromstring(dom).xpath("//body")[0]
+    scroll, client = body.get("data-scroll-width"), body.get("data-client-width")
+    check(scroll is not None and client is not None, "the page's widths were not measured")
+    check(int(scroll) <= int(client),
+          f"a horizontal scroll bar at {width} px: the page is {scroll} px wide in {client} px")
 
 dom, log = browse("--dump-dom")
 check(not console_messages(log), "console messages:\n" + "\n".join(console_messages(log)))
@@ -96,7 +122,8 @@ check(len(table_rows) == subbasins, f"{len(table_rows)} table rows for {subbasin
 check([row.xpath("string(td[1])") for row in table_rows] ==
       [f"OUTPUT{i:02d}.SUP" for i in range(1, subbasins + 1)], "the rows' daily files")
 paths = document.xpath("//*[local-name()='path'][@class='series']")
-check(len(paths) == 6, f"{len(paths)} series paths")
+check(len(paths) == 7, f"{len(paths)} series paths (the hydrograph, the five storages and the "
+      "wettest year)")
 hydrograph = paths[0]
 check(hydrograph.get("data-first-day") == "1990-01-01" and
       hydrograph.get("data-last-day") == str(datetime.date(1990, 1, 1) + datetime.timedelta(
@@ -106,4 +133,25 @@ xs = [float(x) for x in re.findall(r"[ML](-?[0-9.]+),", hydrograph.get("d"))]
 left = float(area.get("x"))
 check(min(xs) == left and max(xs) == left + float(area.get("width")),
       "the hydrograph does not span the plot area from the first day to the last")
-print(f"ok: {drawn} pixels of the series, {len(table_rows)} rows, no console message")
+
+years = document.xpath("//table[@class='water-balance']")
+check([table.get("data-year-start") for table in years] == ["1", "10"],
+      "the water balance by calendar and hydrological year")
+first_day, last_day = datetime.date(1990, 1, 1), datetime.date(1990, 1, 1) + datetime.timedelta(
+    days=days - 1)
+calendar_years = years[0].xpath("tbody/tr")
+check(len(calendar_years) == last_day.year - first_day.year + 1,
+      f"{len(calendar_years)} calendar years")
+check(calendar_years[-1].get("class") == "partial", "the last, partial year is not marked")
+regime = document.xpath("//div[@class='chart regime']//*[local-name()='rect'][*[local-name()="
+                        "'title']]")
+check(len(regime) == 12, f"{len(regime)} bars of the regime")
+check(document.xpath("//*[local-name()='path'][@class='duration']"), "no flow duration curve")
+largest = document.xpath("//table[@class='largest-days']/tbody/tr")
+check(len(largest) == 5, f"{len(largest)} largest days")
+values = [float(row.xpath("string(td[3])")) for row in largest]
+check(values == sorted(values, reverse=True), f"the largest days out of order: {values}")
+shares = document.xpath("//div[@class='chart shares']//*[local-name()='rect'][*[local-name()="
+                        "'title']]")
+check(len(shares) == 2 * subbasins, f"{len(shares)} bars of the sub-basins' shares")
+print(f"ok: 600 and 1400 px, {len(table_rows)} rows, no console message, no scroll bar at 600")

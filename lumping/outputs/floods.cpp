@@ -1,0 +1,115 @@
+// The floods: the hydrograph of the wettest year (the calendar year of the largest total RUNOFF,
+// the earlier of equals) on its own time axis, and the five largest days of the period with their
+// dates (the earlier of equal days first).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "dates.h"
+#include "plot.h"
+#include "sections.h"
+#include "text.h"
+
+namespace lumping::outputs {
+namespace {
+
+constexpr std::size_t LargestDays = 5;
+
+struct YearSpan {
+  int year = 0;
+  std::size_t first = 0;  // day indices of the series
+  std::size_t last = 0;
+  double runoff = 0.0;
+  bool any = false;  // a day with a value
+};
+
+std::size_t days_of_year(int year) {
+  using namespace std::chrono;
+  const sys_days first(std::chrono::year(year) / January / 1);
+  const sys_days next(std::chrono::year(year + 1) / January / 1);
+  return static_cast<std::size_t>((next - first).count());
+}
+
+// The calendar year of the largest total RUNOFF; none when no day has a value.
+bool wettest_year(const LumpedSeries& series, YearSpan& wettest) {
+  const std::chrono::sys_days first = first_date(series);
+  YearSpan year;
+  bool found = false;
+  const auto close = [&] {
+    if (year.any && (!found || year.runoff > wettest.runoff)) {
+      wettest = year;
+      found = true;
+    }
+  };
+  for (std::size_t k = 0; k < series.days.size(); ++k) {
+    const std::chrono::year_month_day date{first + std::chrono::days(static_cast<std::int64_t>(k))};
+    const int this_year = static_cast<int>(date.year());
+    if (k == 0 || this_year != year.year) {
+      if (k > 0) close();
+      year = YearSpan{this_year, k, k, 0.0, false};
+    }
+    year.last = k;
+    if (series.missing(k) || !std::isfinite(runoff_of(series, k))) continue;
+    year.runoff += runoff_of(series, k);
+    year.any = true;
+  }
+  close();
+  return found;
+}
+
+}  // namespace
+
+std::string floods_section(const LumpedSeries& series) {
+  std::string html = "<h2>Floods</h2>\n";
+  YearSpan wettest;
+  if (!wettest_year(series, wettest)) return html + "<p>No day of the series has a value.</p>\n";
+  LumpedSeries year = series;
+  year.first_seq =
+      static_cast<std::int32_t>(series.first_seq + static_cast<std::int64_t>(wettest.first));
+  year.days = series.days.subspan(wettest.first, wettest.last - wettest.first + 1);
+  if (series.coverage.size() == series.days.size()) {
+    year.coverage = series.coverage.subspan(wettest.first, wettest.last - wettest.first + 1);
+  }
+  ChartLayout layout;
+  layout.coverage_marks = true;
+  html += "<p class=\"wettest\">The wettest calendar year is <span class=\"year\">" +
+          std::to_string(wettest.year) + "</span>, with " + readable_number(wettest.runoff) +
+          " cm of RUNOFF" +
+          (wettest.last - wettest.first + 1 < days_of_year(wettest.year)
+               ? " in the part of it that the series covers"
+               : std::string()) +
+          ".</p>\n";
+  html += "<div class=\"chart wettest-year\">" +
+          chart_svg(year, 0, layout, "RUNOFF of " + std::to_string(wettest.year) + " (cm)") +
+          "</div>\n";
+
+  std::vector<std::size_t> days;
+  for (std::size_t k = 0; k < series.days.size(); ++k) {
+    if (!series.missing(k) && std::isfinite(runoff_of(series, k))) days.push_back(k);
+  }
+  const std::size_t shown = std::min(LargestDays, days.size());
+  std::partial_sort(days.begin(), days.begin() + static_cast<std::ptrdiff_t>(shown), days.end(),
+                    [&series](std::size_t a, std::size_t b) {
+                      const double x = runoff_of(series, a);
+                      const double y = runoff_of(series, b);
+                      return x > y || (x == y && a < b);
+                    });
+  html +=
+      "<h3>The largest days</h3>\n<div class=\"scroll\"><table class=\"largest-days\">\n"
+      "<thead><tr><th>rank</th><th class=\"text\">date</th><th>RUNOFF (cm)</th></tr>"
+      "</thead>\n<tbody>\n";
+  for (std::size_t i = 0; i < shown; ++i) {
+    std::string value;
+    append_float(value, series.days[days[i]][0]);
+    html +=
+        "<tr><td>" + std::to_string(i + 1) + "</td><td class=\"text\">" +
+        iso_date(static_cast<std::int32_t>(series.first_seq + static_cast<std::int64_t>(days[i]))) +
+        "</td><td>" + value + "</td></tr>\n";
+  }
+  html += "</tbody>\n</table></div>\n";
+  return html;
+}
+
+}  // namespace lumping::outputs

@@ -1,0 +1,137 @@
+// The flow duration curve: each day's RUNOFF against the share of days on which it is exceeded
+// (the Weibull plotting position rank / (n + 1), rank 1 the largest), on a logarithmic value
+// axis. A logarithm has no place for zero or a negative value: such days, and values more than
+// eight decades under the largest, are drawn on the axis's bottom edge, and the text says how
+// many they are.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plot.h"
+#include "sections.h"
+#include "text.h"
+
+namespace lumping::outputs {
+namespace {
+
+constexpr int Width = 960;
+constexpr int Height = 320;
+constexpr int Decades = 8;  // the most decades the axis spans below the largest value
+
+std::string decade_label(int exponent) {
+  if (exponent >= -3 && exponent <= 5) return readable_number(std::pow(10.0, exponent));
+  return "1e" + std::to_string(exponent);
+}
+
+}  // namespace
+
+std::string flow_duration_section(const LumpedSeries& series) {
+  std::vector<double> values;
+  values.reserve(series.days.size());
+  for (std::size_t k = 0; k < series.days.size(); ++k) {
+    if (!series.missing(k) && std::isfinite(runoff_of(series, k))) {
+      values.push_back(runoff_of(series, k));
+    }
+  }
+  std::string html = "<h2>Flow duration</h2>\n";
+  if (values.empty()) return html + "<p>No day of the series has a value.</p>\n";
+  std::sort(values.begin(), values.end(), std::greater<>());
+  const auto n = static_cast<double>(values.size());
+  const auto positive = static_cast<std::size_t>(
+      std::count_if(values.begin(), values.end(), [](double v) { return v > 0.0; }));
+
+  const double left = ChartLeft;
+  const double top = 34;
+  const double width = Width - ChartLeft - ChartRight;
+  const double height = Height - top - 40;
+  int high = 0;
+  int low = -1;
+  if (positive > 0) {
+    high = static_cast<int>(std::ceil(std::log10(values.front())));
+    low = static_cast<int>(std::floor(std::log10(values[positive - 1])));
+    low = std::clamp(low, high - Decades, high - 1);
+  }
+  const auto y_of = [&](double value) {
+    const double exponent = value > 0.0 ? std::max(std::log10(value), double(low)) : double(low);
+    return top + height * (high - exponent) / (high - low);
+  };
+  const auto x_of = [&](double share) { return left + width * share; };
+  std::size_t below = 0;  // the days drawn on the bottom edge
+  for (const double v : values) {
+    if (!(v > 0.0) || std::log10(v) < low) ++below;
+  }
+
+  std::string svg =
+      chart_opening(Width, Height, "RUNOFF exceeded on a share of days (cm)", left, top);
+  svg += "<g class=\"value-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
+  std::string labels = "<g class=\"value-labels\" fill=\"#444444\">\n";
+  for (int exponent = low; exponent <= high; ++exponent) {
+    const double y = top + height * (high - exponent) / (high - low);
+    svg += "<line x1=\"" + coordinate(left) + "\" y1=\"" + coordinate(y) + "\" x2=\"" +
+           coordinate(left + width) + "\" y2=\"" + coordinate(y) + "\"/>\n";
+    labels += "<text x=\"" + coordinate(left - 6) + "\" y=\"" + coordinate(y + 4) +
+              "\" text-anchor=\"end\">" + decade_label(exponent) + "</text>\n";
+  }
+  labels += "<text x=\"14\" y=\"" + coordinate(top + height / 2) +
+            "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + coordinate(top + height / 2) +
+            ")\">cm</text>\n</g>\n";
+  svg += "</g>\n" + labels;
+  svg += "<g class=\"time-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
+  std::string share_labels = "<g class=\"share-labels\" fill=\"#444444\">\n";
+  for (int percent = 0; percent <= 100; percent += 10) {
+    const std::string x = coordinate(x_of(percent / 100.0));
+    svg += "<line x1=\"" + x + "\" y1=\"" + coordinate(top) + "\" x2=\"" + x + "\" y2=\"" +
+           coordinate(top + height) + "\"/>\n";
+    share_labels += "<text x=\"" + x + "\" y=\"" + coordinate(top + height + 18) +
+                    "\" text-anchor=\"middle\">" + std::to_string(percent) + "%</text>\n";
+  }
+  svg += "</g>\n" + share_labels + "</g>\n";
+  svg += "<rect class=\"plot-area\" x=\"" + coordinate(left) + "\" y=\"" + coordinate(top) +
+         "\" width=\"" + coordinate(width) + "\" height=\"" + coordinate(height) +
+         "\" fill=\"none\" stroke=\"#888888\" stroke-width=\"1\"/>\n";
+  // The curve falls monotonically: a point a pixel column (the value of the day whose share
+  // lies nearest) and the first and last day keep it exact to the eye in a small file.
+  std::string path;
+  const auto point = [&](std::size_t rank) {
+    path += path.empty() ? 'M' : 'L';
+    path += coordinate(x_of(static_cast<double>(rank + 1) / (n + 1))) + "," +
+            coordinate(y_of(values[rank]));
+  };
+  const auto columns = static_cast<std::size_t>(width);
+  if (values.size() <= columns) {
+    for (std::size_t rank = 0; rank < values.size(); ++rank) point(rank);
+  } else {
+    std::size_t last = 0;
+    point(0);
+    for (std::size_t c = 1; c < columns; ++c) {
+      const auto rank = static_cast<std::size_t>(std::clamp(
+          std::llround(static_cast<double>(c) / static_cast<double>(columns) * (n + 1)) - 1, 0LL,
+          static_cast<long long>(values.size() - 1)));
+      if (rank <= last) continue;
+      point(rank);
+      last = rank;
+    }
+    if (last + 1 < values.size()) point(values.size() - 1);
+  }
+  if (values.size() == 1) point(0);
+  svg +=
+      "<path class=\"duration\" fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"1.5\" "
+      "stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"" +
+      path + "\"/>\n</svg>\n";
+  html += "<div class=\"chart duration\">" + svg + "</div>\n<p class=\"duration-note\">Over the " +
+          std::to_string(values.size()) + (values.size() == 1 ? " day" : " days") +
+          " with a value (" + std::to_string(series.days.size() - values.size()) +
+          " written as missing left out), each day's RUNOFF at the share of days that exceed it "
+          "(rank / (n + 1)). ";
+  html += below == 0
+              ? std::string("Every value lies on the logarithmic axis.")
+              : std::to_string(below) + (below == 1 ? " day" : " days") +
+                    " of zero or negative RUNOFF, or under 1e" + std::to_string(low) + " cm, " +
+                    (below == 1 ? "is" : "are") + " drawn on the bottom edge of the axis.";
+  html += "</p>\n";
+  return html;
+}
+
+}  // namespace lumping::outputs

@@ -1,0 +1,38 @@
+// The report's sections that answer a hydrologist's first questions about the lumped series:
+// how much water per year, in which months, how often which flow, the floods, and which
+// sub-basin gives what. Each is an HTML fragment with its heading, written in a file of its own.
+// A day written as missing enters none of their sums, means or curves.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "series.h"
+#include "wenloutil/calendar.h"
+
+namespace lumping::outputs {
+
+std::string water_balance_section(const LumpedSeries& series);
+std::string regime_section(const LumpedSeries& series);
+std::string flow_duration_section(const LumpedSeries& series);
+std::string floods_section(const LumpedSeries& series);
+std::string subbasin_shares_section(const LumpedSeries& series);
+
+// The date of the series' first day; the day of index k is this plus k days.
+inline std::chrono::sys_days first_date(const LumpedSeries& series) {
+  std::int32_t day = 0;
+  std::int32_t month = 0;
+  std::int32_t year = 0;
+  wenloutil::sequencedate(day, month, year, series.first_seq);
+  return std::chrono::sys_days(std::chrono::year_month_day{
+      std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+      std::chrono::day(static_cast<unsigned>(day))});
+}
+
+// RUNOFF of the day of index k, as the sections read it.
+inline double runoff_of(const LumpedSeries& series, std::size_t k) {
+  return static_cast<double>(series.days[k][0]);
+}
+
+}  // namespace lumping::outputs
