@@ -10,23 +10,19 @@ for the others (a report left from an earlier run in a stopped basin's directory
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import urllib.parse
 
-from outputs_support import (check, make_basin, need_module, need_program, png_pixels,
-                             series_coloured)
+import outputs_support
+from outputs_support import (check, console_messages, find_chromium, make_basin, need_module,
+                             png_pixels, series_coloured)
 
 lump, work = sys.argv[1], os.path.join(sys.argv[2], "index_chromium")
 need_module("lxml.html", "python3-lxml")
 from lxml import html  # noqa: E402
 
-chromium = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which(
-    "chromium-browser")
-if not chromium:
-    need_program("chromium", "chromium", "CHROMIUM")
+chromium = find_chromium()
 shutil.rmtree(work, ignore_errors=True)
 
 hostile = "<img src=x onerror=\"console.error('escaped badly')\">"
@@ -69,31 +65,8 @@ with open(probe, "w", encoding="utf-8") as file:
 
 
 def browse(target: str, width: int, *arguments: str):
-    """Runs chromium headless on the page in a fresh profile; returns its output and log."""
-    with tempfile.TemporaryDirectory() as profile:
-        command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update",
-                   "--disable-sync", "--user-data-dir=" + profile, "--enable-logging=stderr",
-                   "--v=0", f"--window-size={width},1200",
-                   *arguments, "file://" + target]
-        if os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")  # chromium refuses to run its sandbox as root
-        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   text=True, start_new_session=True,
-                                   env=dict(os.environ, HOME=profile))
-        try:
-            out, log = process.communicate(timeout=90)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.communicate()
-            check(False, "chromium did not finish within 90 s")
-        check(process.returncode == 0, f"chromium ended with {process.returncode}:\n{log}")
-        return out, log
-
-
-def console_messages(log: str):
-    return [line for line in log.splitlines() if "CONSOLE" in line or "Uncaught" in line
-            or "net::ERR" in line]
+    """chromium headless on the page at `target`, a file's path."""
+    return outputs_support.browse(chromium, "file://" + target, width, 1200, *arguments)
 
 
 def expect_silent(log: str, width: int):

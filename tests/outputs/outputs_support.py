@@ -4,8 +4,10 @@ reference reads them), running lump, and a missing tool's skip or failure."""
 import os
 import random
 import shutil
+import signal
 import subprocess
 import sys
+import tempfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "reference"))
@@ -228,3 +230,41 @@ def bend_basin(directory: str, missing: tuple, repeated: tuple) -> None:
     edit(missing[0], lambda lines: lines.pop(3 + missing[1]))
     edit(repeated[0], lambda lines: lines.insert(
         4 + repeated[1], lines[3 + repeated[1]][:8] + lines[3 + repeated[1] + 5][8:]))
+
+
+def find_chromium() -> str:
+    """The browser to run: CHROMIUM, or chromium on PATH; missing() where there is none."""
+    chromium = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which(
+        "chromium-browser")
+    if not chromium:
+        need_program("chromium", "chromium", "CHROMIUM")
+    return chromium
+
+
+def browse(chromium: str, url: str, width: int, height: int, *arguments: str):
+    """Runs chromium headless on the page at `url` in a fresh profile, the window `width` by
+    `height` px, with the flags that keep it off the network; returns its output and log."""
+    with tempfile.TemporaryDirectory() as profile:
+        command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update",
+                   "--disable-sync", "--user-data-dir=" + profile, "--enable-logging=stderr",
+                   "--v=0", f"--window-size={width},{height}", *arguments, url]
+        if os.geteuid() == 0:
+            command.insert(1, "--no-sandbox")  # chromium refuses to run its sandbox as root
+        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   text=True, start_new_session=True,
+                                   env=dict(os.environ, HOME=profile))
+        try:
+            out, log = process.communicate(timeout=90)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.communicate()
+            check(False, "chromium did not finish within 90 s")
+        check(process.returncode == 0, f"chromium ended with {process.returncode}:\n{log}")
+        return out, log
+
+
+def console_messages(log: str):
+    """The lines of chromium's log that the page's console or a refused fetch wrote."""
+    return [line for line in log.splitlines() if "CONSOLE" in line or "Uncaught" in line
+            or "net::ERR" in line]

@@ -13,22 +13,17 @@ import datetime
 import os
 import re
 import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 
-from outputs_support import (check, make_basin, need_module, need_program, png_pixels, run_lump,
-                             series_coloured)
+import outputs_support
+from outputs_support import (check, console_messages, find_chromium, make_basin, need_module,
+                             png_pixels, run_lump, series_coloured)
 
 lump, work = sys.argv[1], os.path.join(sys.argv[2], "report_chromium")
 need_module("lxml.html", "python3-lxml")
 from lxml import html  # noqa: E402
 
-chromium = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which(
-    "chromium-browser")
-if not chromium:
-    need_program("chromium", "chromium", "CHROMIUM")
+chromium = find_chromium()
 shutil.rmtree(work, ignore_errors=True)
 hostile = "<img src=x onerror=\"console.error('escaped badly')\"><script>console.log(1)</script>"
 days, subbasins = 3000, 5
@@ -45,31 +40,8 @@ page = "file://" + os.path.join(work, "report.html")
 
 
 def browse(*arguments: str, width: int = 1100, target: str = page):
-    """Runs chromium headless on the page in a fresh profile; returns its output and log."""
-    with tempfile.TemporaryDirectory() as profile:
-        command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update",
-                   "--disable-sync", "--user-data-dir=" + profile, "--enable-logging=stderr",
-                   "--v=0", f"--window-size={width},2000", "--hide-scrollbars", *arguments,
-                   target]
-        if os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")  # chromium refuses to run its sandbox as root
-        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   text=True, start_new_session=True,
-                                   env=dict(os.environ, HOME=profile))
-        try:
-            out, log = process.communicate(timeout=90)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.communicate()
-            check(False, "chromium did not finish within 90 s")
-        check(process.returncode == 0, f"chromium ended with {process.returncode}:\n{log}")
-        return out, log
-
-
-def console_messages(log: str):
-    return [line for line in log.splitlines() if "CONSOLE" in line or "Uncaught" in line
-            or "net::ERR" in line]
+    """chromium headless on the page at `target`, without scroll bars."""
+    return outputs_support.browse(chromium, target, width, 2000, "--hide-scrollbars", *arguments)
 
 
 for width in (600, 1400):
