@@ -28,6 +28,7 @@
 #include <sstream>
 #endif
 
+#include "observed.h"
 #include "support/daily_files.h"
 #include "support/test_support.h"
 
@@ -471,6 +472,7 @@ TEST_F(ManyBasins, SummaryOfOneBasin) {
 // With an observed series, the summary carries the scores of each basin's fit in columns of their
 // names, the same as the basin's own --scores line.
 TEST_F(ManyBasins, SummaryCarriesTheScoresOfTheFit) {
+  if (!lumping::observed::built()) GTEST_SKIP() << "this build reads no observed series";
   write_basin(root / "rhine", Basin::Good, 0);
   std::string gauge = "date,runoff\n";
   for (int day = 1; day <= 9; ++day) {

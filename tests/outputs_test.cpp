@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "observed.h"
 #include "options.h"
 #include "support/test_support.h"
 
@@ -559,6 +560,7 @@ TEST(OutputsOfBasins, EveryOutputOfTheTableReachesEachBasinsProcess) {
 // Q = RUNOFF x 0.01 x A / 86400 with A = 4 km2, and the gauge's value, empty on a day it has
 // none; the NetCDF file holds both as variables and the scores as global attributes.
 TEST(OutputsObserved, DischargeAndTheGaugeBesideTheLumpedSeries) {
+  if (!lumping::observed::built()) GTEST_SKIP() << "this build reads no observed series";
   TemporaryDirectory dir;
   write_small_basin(dir.path(), BasinLine);
   dir.write("gauge.csv", "date,flow\n1995-01-01,0.05\n1995-01-02,\n1995-01-03,62\n");
