@@ -211,7 +211,12 @@ void BasinsConsole::draw_bar() {
 }
 
 void BasinsConsole::clear_bar() {
-  wenlo::io::write_standard_output("\r" + std::string(bar_length_, ' ') + "\r");
+  // A carriage return, the bar's width of blanks, a carriage return (built in place: GCC 12 takes
+  // "\r" + std::string(...) for an overlapping copy at -O3).
+  std::string blank(bar_length_ + 2, ' ');
+  blank.front() = '\r';
+  blank.back() = '\r';
+  wenlo::io::write_standard_output(blank);
   bar_length_ = 0;
 }
 
