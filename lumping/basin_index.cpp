@@ -295,11 +295,7 @@ std::string sparkline_svg(std::string_view points) {
 
 std::string index_html(const std::vector<SummaryRow>& rows, std::span<const std::string> links) {
   const std::string counts = counts_text(rows);
-  std::string html =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  html += "<title>Lumped basins: " + counts + "</title>\n";
-  html += "<style>" + std::string(Style) + "</style>\n</head>\n<body>\n";
+  std::string html = outputs::html_page_opening("Lumped basins: " + counts, Style);
   html += "<h1>Lumped basins</h1>\n<p class=\"counts\">" + counts + "</p>\n";
   html += not_lumped_section(rows);
   // The scores' column only where a basin was compared with an observed series.

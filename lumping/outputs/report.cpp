@@ -81,11 +81,7 @@ std::string hydrograph_svg(const LumpedSeries& series) {
 
 std::string report_html(const LumpedSeries& series) {
   const std::string name = markup_text(series.shown_name());
-  std::string html =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  html += "<title>Lumped series: " + name + "</title>\n";
-  html += "<style>" + std::string(Style) + "</style>\n</head>\n<body>\n";
+  std::string html = html_page_opening("Lumped series: " + name, Style);
   html += "<h1><span class=\"name\">" + name + "</span> \xE2\x80\x94 lumped daily series</h1>\n";
   html += "<p class=\"basin\">" + markup_text(series.basin_line) + "</p>\n";
   html += findings_section(series);

@@ -7,6 +7,15 @@
 
 namespace lumping::outputs {
 
+std::string html_page_opening(std::string_view title, std::string_view style) {
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  html += "<title>" + std::string(title) + "</title>\n";
+  html += "<style>" + std::string(style) + "</style>\n</head>\n<body>\n";
+  return html;
+}
+
 void append_double(std::string& out, double value) {
   std::array<char, 32> text{};
   const auto result = std::to_chars(text.data(), text.data() + text.size(), value);

@@ -30,6 +30,10 @@ std::string clean_text(std::string_view text);
 // The same for an HTML or XML document, with & < > " ' as character references.
 std::string markup_text(std::string_view text);
 
+// The opening of a self-contained HTML page, up to and with <body>: the document type, UTF-8, a
+// viewport for narrow screens, the title (already markup) and the inline style.
+std::string html_page_opening(std::string_view title, std::string_view style);
+
 // The current time in UTC, ISO 8601 to the second ("2026-12-20T09:40:00Z").
 std::string utc_now();
 
