@@ -128,7 +128,7 @@ std::string runoff_cell(const Entry& entry) {
 
 // NSE and KGE of the fit to the observed series, with the days compared.
 std::string scores_cell(const Entry& entry) {
-  if (!lumped(entry.row) || entry.row.figures->scores.back().empty()) return {};
+  if (!lumped(entry.row) || !has_scores(*entry.row.figures)) return {};
   const auto& scores = entry.row.figures->scores;
   const auto shown = [](const std::string& figure) {
     return figure.empty() ? std::string("-") : readable(figure, 3);
@@ -298,10 +298,7 @@ std::string index_html(const std::vector<SummaryRow>& rows, std::span<const std:
   std::string html = outputs::html_page_opening("Lumped basins: " + counts, Style);
   html += "<h1>Lumped basins</h1>\n<p class=\"counts\">" + counts + "</p>\n";
   html += not_lumped_section(rows);
-  // The scores' column only where a basin was compared with an observed series.
-  const bool scores = std::any_of(rows.begin(), rows.end(), [](const SummaryRow& row) {
-    return row.figures && !row.figures->scores.back().empty();
-  });
+  const bool scores = any_scores(rows);
   const auto shown = [scores](const Column& column) {
     return scores || column.cell != scores_cell;
   };

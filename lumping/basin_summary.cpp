@@ -165,6 +165,11 @@ std::string csv_field(std::string_view text) {
   return quoted;
 }
 
+bool any_scores(const std::vector<SummaryRow>& rows) {
+  return std::any_of(rows.begin(), rows.end(),
+                     [](const SummaryRow& row) { return row.figures && has_scores(*row.figures); });
+}
+
 std::string summary_bytes(const std::vector<SummaryRow>& rows) {
   std::string text =
       "directory,name,outcome,exit_status,stop,warnings,first_day,last_day,days,"
@@ -173,10 +178,7 @@ std::string summary_bytes(const std::vector<SummaryRow>& rows) {
     text += ",mean_";
     text += value;
   }
-  // The scores' columns where any basin was compared with an observed series.
-  const bool scores = std::any_of(rows.begin(), rows.end(), [](const SummaryRow& row) {
-    return row.figures && !row.figures->scores.back().empty();
-  });
+  const bool scores = any_scores(rows);
   if (scores) {
     for (const std::string_view name : ScoreNames) {
       text += ',';

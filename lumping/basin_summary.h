@@ -53,12 +53,22 @@ inline constexpr std::array<std::string_view, 10> ScoreNames = {
     "nse",      "log_nse",  "kge",   "kge_r", "kge_alpha",
     "kge_beta", "kge_2012", "pbias", "rmse",  "days_compared"};
 
+// Whether the figures hold the scores of a fit (their days compared are given).
+inline bool has_scores(const BasinFigures& figures) {
+  return !figures.scores.back().empty();
+}
+
 // The figures as one line (tab-separated; the name last, with backslash, tab, CR and LF escaped),
 // and read back; nothing when the text is no such line.
 std::string figures_line(const BasinFigures& figures);
 std::optional<BasinFigures> read_figures_line(std::string_view text);
 
 // One basin's line of the summary.
+struct SummaryRow;
+// Whether any basin of the run was compared with an observed series: then the summary and the
+// index show the scores.
+bool any_scores(const std::vector<SummaryRow>& rows);
+
 struct SummaryRow {
   std::string directory;
   std::string outcome;      // lumped, warnings, stopped or failed
