@@ -32,4 +32,14 @@ constexpr double discharge(double runoff_cm_per_day, double area_square_metres) 
   return runoff_cm_per_day * area_square_metres / 8.64e6;
 }
 
+// The volume in hm3 (a million m3) of a runoff depth in cm over an area in m2: 0.01 m/cm x A / 1e6.
+constexpr double volume_hm3(double runoff_cm, double area_square_metres) {
+  return runoff_cm * area_square_metres / 1e8;
+}
+
+// The other way: the runoff depth in cm/day of a discharge in m3/s over an area in m2.
+constexpr double runoff_depth(double discharge_m3_per_s, double area_square_metres) {
+  return discharge_m3_per_s * 8.64e6 / area_square_metres;
+}
+
 }  // namespace lumping

@@ -35,6 +35,20 @@ inline constexpr std::string_view DefaultUnitName = "m3/s";
 std::optional<Unit> unit_named(std::string_view name);
 std::string_view name_of(Unit unit);
 
+// A day's lumped value in `unit`, from its RUNOFF in cm and its discharge in m3/s (NaN when the
+// run knows none), as the scores compare it with the gauge's.
+constexpr double in_unit(Unit unit, double runoff_cm, double discharge) {
+  switch (unit) {
+    case Unit::CubicMetresPerSecond:
+      return discharge;
+    case Unit::MillimetresPerDay:
+      return 10.0 * runoff_cm;
+    case Unit::CentimetresPerDay:
+      break;
+  }
+  return runoff_cm;
+}
+
 // Whether this build reads observed series: one built without the CSV parser does not.
 bool built();
 // What a build needs to read them, for the message that refuses --observed where it is not.

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "discharge.h"
 #include "formats.h"
 #include "observed.h"
 #include "record/layout.h"
@@ -22,6 +25,8 @@ namespace lumping::outputs {
 
 inline constexpr std::size_t ValueCount = record::Layout.value_count;
 using record::ValueNames;
+
+inline constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 
 struct LumpedSeries {
   std::string basin_line;      // the first header line of the reference daily file
@@ -72,6 +77,34 @@ struct LumpedSeries {
   }
   // The coverage of the day of index `day`: 1 where the run kept none.
   float coverage_of(std::size_t day) const { return day < coverage.size() ? coverage[day] : 1.0f; }
+  bool has_discharge() const { return !discharge.empty() && area_square_metres > 0.0; }
+  bool has_observed() const { return !observed.empty(); }
+  // The gauge's value of the day of index `day` as a depth of runoff in cm/day, RUNOFF's unit,
+  // and as a discharge in m3/s (known only with the areas' unit); NaN where it has none.
+  double observed_cm(std::size_t day) const {
+    if (day >= observed.size()) return NoValue;
+    switch (observed_unit) {
+      case observed::Unit::CubicMetresPerSecond:
+        return area_square_metres > 0.0 ? runoff_depth(observed[day], area_square_metres) : NoValue;
+      case observed::Unit::MillimetresPerDay:
+        return observed[day] / 10.0;
+      case observed::Unit::CentimetresPerDay:
+        break;
+    }
+    return observed[day];
+  }
+  double observed_discharge(std::size_t day) const {
+    if (day >= observed.size() || !has_discharge()) return NoValue;
+    if (observed_unit == observed::Unit::CubicMetresPerSecond) return observed[day];
+    return lumping::discharge(observed_cm(day), area_square_metres);
+  }
+  // The lumped value of the day in the gauge's unit, as the scores compare the two; NaN on a day
+  // written as missing.
+  double simulated_in_observed_unit(std::size_t day) const {
+    if (day >= days.size() || missing(day)) return NoValue;
+    return observed::in_unit(observed_unit, static_cast<double>(days[day][0]),
+                             day < discharge.size() ? discharge[day] : NoValue);
+  }
   // The name the outputs give the basin; never empty.
   std::string_view shown_name() const {
     return name.empty() ? std::string_view("unnamed basin") : std::string_view(name);

@@ -56,9 +56,8 @@ std::string LumpingRun::fit_observed() {
   }
   std::vector<double> simulated(day_count);
   for (std::size_t day = 0; day < day_count; ++day) {
-    simulated[day] = unit == observed::Unit::CubicMetresPerSecond ? discharge_[day]
-                     : unit == observed::Unit::MillimetresPerDay  ? 10.0 * runoff(day)
-                                                                  : runoff(day);
+    simulated[day] =
+        observed::in_unit(unit, runoff(day), day < discharge_.size() ? discharge_[day] : NoValue);
   }
   scores_ = compute_scores(simulated, observed_);
   if (scores_->days_compared == 0) {
