@@ -1,5 +1,6 @@
 // The floods: the hydrograph of the wettest year (the calendar year of the largest total RUNOFF,
-// the earlier of equals) on its own time axis, and the five largest days of the period with their
+// the earlier of equals) on its own time axis, with the gauge's series and the discharge as the
+// period's hydrograph has them, and the five largest days of the period with their
 // dates (the earlier of equal days first).
 #include <algorithm>
 #include <chrono>
@@ -69,11 +70,16 @@ std::string floods_section(const LumpedSeries& series) {
   year.first_seq =
       static_cast<std::int32_t>(series.first_seq + static_cast<std::int64_t>(wettest.first));
   year.days = series.days.subspan(wettest.first, wettest.last - wettest.first + 1);
-  if (series.coverage.size() == series.days.size()) {
-    year.coverage = series.coverage.subspan(wettest.first, wettest.last - wettest.first + 1);
-  }
-  ChartLayout layout;
-  layout.coverage_marks = true;
+  // Every day's span of the series cut to the year's days, or left empty as the series has it.
+  const std::size_t count = wettest.last - wettest.first + 1;
+  const auto cut = [&](auto whole) {
+    return whole.size() == series.days.size() ? whole.subspan(wettest.first, count)
+                                              : decltype(whole)();
+  };
+  year.coverage = cut(series.coverage);
+  year.discharge = cut(series.discharge);
+  year.observed = cut(series.observed);
+  const ChartLayout layout = hydrograph_layout(year);
   html += "<p class=\"wettest\">The wettest calendar year is <span class=\"year\">" +
           std::to_string(wettest.year) + "</span>, with " + readable_number(wettest.runoff) +
           " cm of RUNOFF" +
@@ -82,7 +88,10 @@ std::string floods_section(const LumpedSeries& series) {
                : std::string()) +
           ".</p>\n";
   html += "<div class=\"chart wettest-year\">" +
-          chart_svg(year, 0, layout, "RUNOFF of " + std::to_string(wettest.year) + " (cm)") +
+          chart_svg(year, 0, layout,
+                    "RUNOFF of " + std::to_string(wettest.year) +
+                        (year.has_discharge() ? " (cm) and discharge (m\xC2\xB3/s)" : " (cm)") +
+                        (year.has_observed() ? ", lumped and observed" : "")) +
           "</div>\n";
 
   std::vector<std::size_t> days;

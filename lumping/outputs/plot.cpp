@@ -39,11 +39,16 @@ double nice_step(double range, int ticks) {
   return 10.0 * power;
 }
 
-// From 0 (or the least value, when below) to the greatest, out to whole steps.
-ValueAxis value_axis(const LumpedSeries& series, std::size_t column) {
+// From 0 (or the least value, when below) to the greatest, out to whole steps; on RUNOFF's chart
+// with the gauge's series, the greatest of both.
+ValueAxis value_axis(const LumpedSeries& series, std::size_t column, bool observed) {
   double low = 0.0;
   double high = 0.0;
   for (std::size_t k = 0; k < series.days.size(); ++k) {
+    if (observed) {
+      const double gauge = series.observed_cm(k);
+      if (std::isfinite(gauge)) high = std::max(high, gauge);
+    }
     const auto value = static_cast<double>(series.days[k][column]);
     if (!std::isfinite(value) || series.missing(k)) continue;
     low = std::min(low, value);
@@ -147,20 +152,15 @@ class PathWriter {
   std::pair<double, double> last_{};
 };
 
-// The series' path: a point a day while the days are no more than the pixel columns, otherwise
+// The path of a series of `days` days whose value of the day of index k is value_of(k), NaN for
+// a day without one: a point a day while the days are no more than the pixel columns, otherwise
 // the least and the greatest value of each column, the one that comes first in time first. A day
-// written as missing gets no point and breaks the line, in a column of its own or among others.
-std::string series_path(const LumpedSeries& series, std::size_t column, double left, double width,
+// without a value gets no point and breaks the line, in a column of its own or among others.
+std::string series_path(std::int64_t days, const auto& value_of, double left, double width,
                         const auto& y_of) {
-  const auto days = static_cast<std::int64_t>(series.days.size());
   PathWriter path;
-  const auto missing = [&series](std::int64_t k) {
-    return series.missing(static_cast<std::size_t>(k));
-  };
-  const auto value = [&](std::int64_t k) {
-    const auto v = static_cast<double>(series.days[static_cast<std::size_t>(k)][column]);
-    return std::isfinite(v) ? v : 0.0;
-  };
+  const auto missing = [&value_of](std::int64_t k) { return std::isnan(value_of(k)); };
+  const auto value = [&value_of](std::int64_t k) { return value_of(k); };
   if (days == 1) {
     if (missing(0)) return {};
     path.point(left, y_of(value(0)));
@@ -218,6 +218,34 @@ std::string series_path(const LumpedSeries& series, std::size_t column, double l
     flush();
   }
   return path.finish();
+}
+
+// The discharge axis on the right edge of the plot area at `right`: ticks at round steps of
+// m3/s, a value in cm/day being `factor` m3/s, with their labels and the unit at the chart's
+// right edge `chart_width`.
+std::string discharge_axis_svg(const ValueAxis& axis, double factor, double right, double top,
+                               double height, double chart_width) {
+  const double low = axis.low * factor;
+  const double high = axis.high * factor;
+  const double step = nice_step(high - low, 5);
+  const auto y_of = [&](double q) { return top + height * (high - q) / (high - low); };
+  std::string svg = "<g class=\"discharge-axis\" stroke=\"#888888\" stroke-width=\"1\">\n";
+  std::string labels = "<g class=\"discharge-labels\" fill=\"#444444\">\n";
+  const auto first = static_cast<std::int64_t>(std::ceil(low / step - 1e-9));
+  const auto last = static_cast<std::int64_t>(std::floor(high / step + 1e-9));
+  for (std::int64_t i = first; i <= last; ++i) {
+    const double q = static_cast<double>(i) * step;
+    const std::string y = coordinate(y_of(q));
+    svg += "<line x1=\"" + coordinate(right) + "\" y1=\"" + y + "\" x2=\"" + coordinate(right + 4) +
+           "\" y2=\"" + y + "\"/>\n";
+    labels += "<text x=\"" + coordinate(right + 6) + "\" y=\"" + coordinate(y_of(q) + 4) + "\">" +
+              readable_number(i == 0 ? 0.0 : q) + "</text>\n";
+  }
+  const double x = chart_width - 10;
+  labels += "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(top + height / 2) +
+            "\" text-anchor=\"middle\" transform=\"rotate(90 " + coordinate(x) + " " +
+            coordinate(top + height / 2) + ")\">m\xC2\xB3/s</text>\n</g>\n";
+  return svg + "</g>\n" + labels;
 }
 
 // The days under full coverage as marks in a band just under the plot area: each run of them
@@ -286,6 +314,27 @@ std::string coverage_marks(const LumpedSeries& series, double left, double width
 
 }  // namespace
 
+ChartLayout hydrograph_layout(const LumpedSeries& series) {
+  ChartLayout layout;
+  layout.coverage_marks = true;
+  layout.observed = series.has_observed();
+  layout.discharge_axis = series.has_discharge();
+  if (layout.discharge_axis) layout.right = DischargeAxisRight;
+  return layout;
+}
+
+std::string series_legend(double right, double top) {
+  const double y = top - 12;
+  const auto item = [y](double x, std::string_view colour, std::string_view label) {
+    return "<line x1=\"" + coordinate(x) + "\" y1=\"" + coordinate(y - 4) + "\" x2=\"" +
+           coordinate(x + 16) + "\" y2=\"" + coordinate(y - 4) + "\" stroke=\"" +
+           std::string(colour) + "\" stroke-width=\"2\"/>\n<text x=\"" + coordinate(x + 20) +
+           "\" y=\"" + coordinate(y) + "\">" + std::string(label) + "</text>\n";
+  };
+  return "<g class=\"legend\" fill=\"#444444\">\n" + item(right - 150, LumpedColour, "lumped") +
+         item(right - 74, ObservedColour, "observed") + "</g>\n";
+}
+
 std::string coordinate(double value) {
   std::string text;
   append_coordinate(text, value);
@@ -344,11 +393,14 @@ std::string value_axis_svg(const ValueAxis& axis, double left, double width, dou
 std::string chart_svg(const LumpedSeries& series, std::size_t column, const ChartLayout& layout,
                       const std::string& title) {
   const auto days = static_cast<std::int64_t>(series.days.size());
+  const bool runoff = column == 0;
+  const bool observed = runoff && layout.observed && series.has_observed();
+  const bool discharge_axis = runoff && layout.discharge_axis && series.has_discharge();
   const double left = ChartLeft;
-  const double width = layout.width - ChartLeft - ChartRight;
+  const double width = layout.width - ChartLeft - layout.right;
   const double top = layout.top;
   const double height = layout.height - layout.top - layout.bottom;
-  const ValueAxis axis = value_axis(series, column);
+  const ValueAxis axis = value_axis(series, column, observed);
   const auto y_of = [&](double value) {
     return top + height * (axis.high - value) / (axis.high - axis.low);
   };
@@ -357,6 +409,7 @@ std::string chart_svg(const LumpedSeries& series, std::size_t column, const Char
   };
 
   std::string svg = chart_opening(layout.width, layout.height, title, left, top);
+  if (observed) svg += series_legend(left + width, top);
   svg += value_axis_svg(axis, left, width, top, height, "cm");
 
   // The time axis: a grid line a tick, labelled where this chart carries the labels.
@@ -379,13 +432,33 @@ std::string chart_svg(const LumpedSeries& series, std::size_t column, const Char
   svg += "<rect class=\"plot-area\" x=\"" + coordinate(left) + "\" y=\"" + coordinate(top) +
          "\" width=\"" + coordinate(width) + "\" height=\"" + coordinate(height) +
          "\" fill=\"none\" stroke=\"#888888\" stroke-width=\"1\"/>\n";
+  if (discharge_axis) {
+    svg += discharge_axis_svg(axis, discharge(1.0, series.area_square_metres), left + width, top,
+                              height, layout.width);
+  }
   if (days > 0) {
-    svg += "<path class=\"series\" data-first-day=\"" + iso_date(series.first_seq) +
-           "\" data-last-day=\"" +
-           iso_date(static_cast<std::int32_t>(series.first_seq + days - 1)) +
-           "\" fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"1.2\" stroke-linejoin=\"round\" "
-           "stroke-linecap=\"round\" d=\"" +
-           series_path(series, column, left, width, y_of) + "\"/>\n";
+    const std::string first_day = iso_date(series.first_seq);
+    const std::string last_day = iso_date(static_cast<std::int32_t>(series.first_seq + days - 1));
+    const auto lumped = [&series, column](std::int64_t k) {
+      const auto day = static_cast<std::size_t>(k);
+      if (series.missing(day)) return NoValue;
+      const auto v = static_cast<double>(series.days[day][column]);
+      return std::isfinite(v) ? v : 0.0;
+    };
+    svg += "<path class=\"series\" data-first-day=\"" + first_day + "\" data-last-day=\"" +
+           last_day + "\" fill=\"none\" stroke=\"" + std::string(LumpedColour) +
+           "\" stroke-width=\"1.2\" stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"" +
+           series_path(days, lumped, left, width, y_of) + "\"/>\n";
+    if (observed) {
+      const auto gauge = [&series](std::int64_t k) {
+        return series.observed_cm(static_cast<std::size_t>(k));
+      };
+      svg += "<path class=\"observed\" data-first-day=\"" + first_day + "\" data-last-day=\"" +
+             last_day + "\" fill=\"none\" stroke=\"" + std::string(ObservedColour) +
+             "\" stroke-opacity=\"0.75\" stroke-width=\"1\" stroke-linejoin=\"round\" "
+             "stroke-linecap=\"round\" d=\"" +
+             series_path(days, gauge, left, width, y_of) + "\"/>\n";
+    }
     if (layout.coverage_marks) svg += coverage_marks(series, left, width, top + height + 2);
   }
   svg += "</svg>\n";

@@ -20,12 +20,24 @@ struct ChartLayout {
   bool time_labels = true;  // the small multiples below the hydrograph share its labels' axis
   // The days under full coverage marked in a band under the plot area (the hydrograph's).
   bool coverage_marks = false;
+  // The hydrograph's: the gauge's series, as a depth in cm, drawn over RUNOFF's, and a second
+  // value axis on the right in m3/s.
+  bool observed = false;
+  bool discharge_axis = false;
+  int right = 24;  // the room right of the plot area
 };
 
-// The plot area's left and right edges are the same for every layout of the same width, so that
-// charts stacked one above the other share their time axis.
+// The plot area's left edge is the same for every layout, and its right one for every layout of
+// the same width and room on the right, so that charts stacked one above the other share their
+// time axis.
 inline constexpr int ChartLeft = 72;
 inline constexpr int ChartRight = 24;
+// The room right of the plot area for the labels of a discharge axis.
+inline constexpr int DischargeAxisRight = 72;
+
+// The hydrograph's layout for this series: its coverage marks, the gauge's series where the run
+// has one and the discharge axis where it knows the discharge.
+ChartLayout hydrograph_layout(const LumpedSeries& series);
 
 // What the report's other charts share with these: a coordinate as written (a tenth of a
 // pixel), a value axis out to round steps, and the opening of a chart with its title.
@@ -40,12 +52,18 @@ ValueAxis round_axis(double low, double high);
 // The <svg> element's opening for a chart of `width` by `height`, its white ground and its title
 // above the plot area, whose top left corner is at (left, top).
 std::string chart_opening(int width, int height, const std::string& title, double left, double top);
+// A legend of the lumped series and the gauge's in the title's line, ending at `right`.
+std::string series_legend(double right, double top);
+// The colours of the lumped series and of the gauge's on every chart.
+inline constexpr std::string_view LumpedColour = "#1f5fa8";
+inline constexpr std::string_view ObservedColour = "#222222";
 // The value axis's grid lines across the plot area, their labels and the unit beside them.
 std::string value_axis_svg(const ValueAxis& axis, double left, double width, double top,
                            double height, std::string_view unit);
 
 // The chart of the value in `column` (0 = RUNOFF), an <svg> element with its xmlns, for a file of
 // its own or for an HTML page. The title names the value and, for a file of its own, the basin.
+// The gauge's series and the discharge axis are drawn only on RUNOFF's chart.
 std::string chart_svg(const LumpedSeries& series, std::size_t column, const ChartLayout& layout,
                       const std::string& title);
 

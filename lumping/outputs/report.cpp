@@ -28,6 +28,8 @@ p.coverage { margin-top: 0.2em; }
 h2 { font-size: 1.1em; margin-top: 1.6em; }
 h3 { font-size: 1em; margin-top: 1.2em; }
 svg { display: block; margin: 0.3em 0; width: 100%; height: auto; }
+div.scatter { max-width: 32em; }
+table.scores td.text { white-space: normal; }
 div.scroll { max-width: 100%; overflow-x: auto; }
 table { border-collapse: collapse; font-size: 0.9em; }
 th, td { border-bottom: 1px solid #ddd; padding: 0.25em 0.6em; text-align: right; }
@@ -69,14 +71,20 @@ std::string findings_section(const LumpedSeries& series) {
   return html;
 }
 
+// The hydrograph's title: its value, and the discharge where the run knows it.
+std::string hydrograph_title(const LumpedSeries& series) {
+  std::string title =
+      series.has_discharge() ? "RUNOFF (cm) and discharge (m\xC2\xB3/s)" : "RUNOFF (cm)";
+  if (series.has_observed()) title += ", lumped and observed";
+  return title;
+}
+
 }  // namespace
 
 std::string hydrograph_svg(const LumpedSeries& series) {
-  ChartLayout layout;
-  layout.coverage_marks = true;
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
-         chart_svg(series, 0, layout,
-                   "RUNOFF (cm) \xE2\x80\x94 " + std::string(series.shown_name()));
+         chart_svg(series, 0, hydrograph_layout(series),
+                   hydrograph_title(series) + " \xE2\x80\x94 " + std::string(series.shown_name()));
 }
 
 std::string report_html(const LumpedSeries& series) {
@@ -88,13 +96,13 @@ std::string report_html(const LumpedSeries& series) {
   html += "<p class=\"period\">" + period_text(series) + "</p>\n";
 
   html += "<h2>Runoff</h2>\n";
-  ChartLayout hydrograph;
-  hydrograph.coverage_marks = true;
-  html += chart_svg(series, 0, hydrograph, "RUNOFF (cm)");
+  const ChartLayout hydrograph = hydrograph_layout(series);
+  html += chart_svg(series, 0, hydrograph, hydrograph_title(series));
   html += "<p class=\"coverage\">" + markup_text(coverage_sentence(series)) + "</p>\n";
   html += "<h2>Storages</h2>\n";
   for (std::size_t column = 1; column < ValueCount; ++column) {
     ChartLayout small;
+    small.right = hydrograph.right;
     small.height = column + 1 == ValueCount ? 150 : 122;
     small.top = 24;
     small.bottom = column + 1 == ValueCount ? 34 : 6;
@@ -102,6 +110,7 @@ std::string report_html(const LumpedSeries& series) {
     html += chart_svg(series, column, small, std::string(ValueNames[column]) + " (cm)");
   }
 
+  html += fit_section(series);
   html += water_balance_section(series);
   html += regime_section(series);
   html += flow_duration_section(series);

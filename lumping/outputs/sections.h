@@ -1,6 +1,6 @@
 // The report's sections that answer a hydrologist's first questions about the lumped series:
-// how much water per year, in which months, how often which flow, the floods, and which
-// sub-basin gives what. Each is an HTML fragment with its heading, written in a file of its own.
+// how well it fits the gauge, how much water per year, in which months, how often which flow,
+// the floods, and which sub-basin gives what. Each is an HTML fragment with its heading, written in a file of its own.
 // A day written as missing enters none of their sums, means or curves.
 #pragma once
 
@@ -13,6 +13,9 @@
 
 namespace lumping::outputs {
 
+// The fit to the gauge's series: its scores in a table and a scatter of the lumped values against
+// the observed ones, in the gauge's unit; nothing without one.
+std::string fit_section(const LumpedSeries& series);
 std::string water_balance_section(const LumpedSeries& series);
 std::string regime_section(const LumpedSeries& series);
 std::string flow_duration_section(const LumpedSeries& series);

@@ -1,0 +1,205 @@
+// The fit to the gauge: the scores of the lumped series against the observed one in a table, and
+// a scatter of the days that have both values, lumped against observed on equal axes with the
+// line of a perfect fit. A century of days is thousands of points: the scatter is drawn as the
+// squares of a pixel grid that hold at least one day, darker for more, so that the file stays
+// small and an outlier of a single day still shows.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plot.h"
+#include "sections.h"
+#include "text.h"
+
+namespace lumping::outputs {
+namespace {
+
+constexpr int Left = ChartLeft;
+constexpr int Top = 34;
+constexpr int Side = 360;  // the plot area is a square
+constexpr int Cell = 3;    // the side of a square of the grid, in pixels
+constexpr int Cells = Side / Cell;
+constexpr int Width = Left + Side + 24;
+constexpr int Height = Top + Side + 48;
+constexpr int Shades = 6;  // the darkness of a square: one of these, by its days' count
+
+std::string_view unit_text(observed::Unit unit) {
+  switch (unit) {
+    case observed::Unit::CubicMetresPerSecond:
+      return "m\xC2\xB3/s";
+    case observed::Unit::MillimetresPerDay:
+      return "mm/day";
+    case observed::Unit::CentimetresPerDay:
+      break;
+  }
+  return "cm/day";
+}
+
+struct ScoreRow {
+  std::string_view name;  // as the other outputs name it
+  std::string_view shown;
+  double value;
+  std::string what;
+};
+
+std::string score_value(double value) {
+  return std::isfinite(value) ? readable_number(value, 4) : std::string("not defined");
+}
+
+std::string scores_table(const Scores& scores, std::string_view unit) {
+  const std::vector<ScoreRow> rows = {
+      {"nse", "NSE", scores.nse,
+       "Nash-Sutcliffe efficiency (1970): 1 is a perfect fit, 0 no better than the observed "
+       "mean"},
+      {"log_nse", "log NSE", scores.log_nse,
+       "the same of the logarithms, for the low flows, with " + score_value(scores.log_offset) +
+           " " + std::string(unit) + " (1 % of the observed mean) added to each day's value"},
+      {"kge", "KGE", scores.kge, "Kling-Gupta efficiency (Gupta et al. 2009): 1 is a perfect fit"},
+      {"kge_r", "r", scores.kge_r, "the correlation of the lumped and the observed days"},
+      {"kge_alpha", "\xCE\xB1", scores.kge_alpha,
+       "the variability ratio: the lumped standard deviation over the observed one"},
+      {"kge_beta", "\xCE\xB2", scores.kge_beta,
+       "the bias ratio: the lumped mean over the observed one"},
+      {"kge_2012", "KGE (2012)", scores.kge_2012,
+       "the modified Kling-Gupta efficiency (Kling et al. 2012), with \xCE\xB3 for \xCE\xB1"},
+      {"kge_gamma", "\xCE\xB3", scores.kge_gamma,
+       "the ratio of the coefficients of variation, lumped over observed"},
+      {"pbias", "percent bias", scores.pbias,
+       "100 times the lumped water less the observed, over the observed: above 0 where the "
+       "lumped series has more"},
+      {"rmse", "RMSE", scores.rmse,
+       "the root mean square of the days' differences, in " + std::string(unit)},
+  };
+  std::string html =
+      "<div class=\"scroll\"><table class=\"scores\">\n<thead><tr><th class=\"text\">score</th>"
+      "<th>value</th><th class=\"text\">what it is</th></tr></thead>\n<tbody>\n";
+  for (const ScoreRow& row : rows) {
+    std::string exact;
+    append_double(exact, row.value);
+    html += "<tr data-score=\"" + std::string(row.name) + "\" data-value=\"" + exact +
+            "\"><td class=\"text\">" + std::string(row.shown) + "</td><td>" +
+            score_value(row.value) + (row.name == "pbias" && std::isfinite(row.value) ? " %" : "") +
+            "</td><td class=\"text\">" + markup_text(row.what) + "</td></tr>\n";
+  }
+  html += "</tbody>\n</table></div>\n";
+  return html;
+}
+
+struct Pair {
+  double observed;
+  double lumped;
+};
+
+std::string scatter_svg(const std::vector<Pair>& pairs, std::string_view unit) {
+  double low = 0.0;
+  double high = 0.0;
+  for (const Pair& pair : pairs) {
+    low = std::min({low, pair.observed, pair.lumped});
+    high = std::max({high, pair.observed, pair.lumped});
+  }
+  const ValueAxis axis = round_axis(low, high);
+  const double range = axis.high - axis.low;
+  const auto cell_of = [&](double value) {
+    return std::clamp(static_cast<int>(std::floor((value - axis.low) / range * Cells)), 0,
+                      Cells - 1);
+  };
+  std::vector<std::uint32_t> counts(static_cast<std::size_t>(Cells) * Cells, 0);
+  for (const Pair& pair : pairs) {
+    ++counts[static_cast<std::size_t>(cell_of(pair.lumped)) * Cells +
+             static_cast<std::size_t>(cell_of(pair.observed))];
+  }
+  const std::uint32_t most = *std::max_element(counts.begin(), counts.end());
+  // A square's shade by the logarithm of its count, so that one day shows beside a thousand.
+  std::array<std::string, Shades> paths;
+  for (int row = 0; row < Cells; ++row) {
+    for (int column = 0; column < Cells; ++column) {
+      const std::uint32_t count =
+          counts[static_cast<std::size_t>(row) * Cells + static_cast<std::size_t>(column)];
+      if (count == 0) continue;
+      const int shade = most > 1
+                            ? static_cast<int>(std::lround(std::log(double(count)) /
+                                                           std::log(double(most)) * (Shades - 1)))
+                            : Shades - 1;
+      std::string& path = paths[static_cast<std::size_t>(shade)];
+      path += 'M' + std::to_string(Left + column * Cell) + ',' +
+              std::to_string(Top + Side - (row + 1) * Cell) + "h3v3h-3z";
+    }
+  }
+
+  const std::string name(unit);
+  std::string svg =
+      chart_opening(Width, Height, "Lumped against observed (" + name + ")", Left, Top);
+  svg += value_axis_svg(axis, Left, Side, Top, Side, "lumped (" + name + ")");
+  const auto x_of = [&](double value) { return Left + Side * (value - axis.low) / range; };
+  svg += "<g class=\"observed-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
+  std::string labels = "<g class=\"observed-labels\" fill=\"#444444\">\n";
+  const auto steps = static_cast<int>(std::lround(range / axis.step));
+  for (int i = 0; i <= steps; ++i) {
+    const double value = axis.low + axis.step * i;
+    const std::string x = coordinate(x_of(value));
+    svg += "<line x1=\"" + x + "\" y1=\"" + coordinate(Top) + "\" x2=\"" + x + "\" y2=\"" +
+           coordinate(Top + Side) + "\"/>\n";
+    labels += "<text x=\"" + x + "\" y=\"" + coordinate(Top + Side + 18) +
+              "\" text-anchor=\"middle\">" +
+              readable_number(std::abs(value) < axis.step / 2 ? 0.0 : value) + "</text>\n";
+  }
+  labels += "<text x=\"" + coordinate(Left + Side / 2.0) + "\" y=\"" + coordinate(Top + Side + 40) +
+            "\" text-anchor=\"middle\">observed (" + markup_text(name) + ")</text>\n</g>\n";
+  svg += "</g>\n" + labels;
+  svg += "<rect class=\"plot-area\" x=\"" + coordinate(Left) + "\" y=\"" + coordinate(Top) +
+         "\" width=\"" + coordinate(Side) + "\" height=\"" + coordinate(Side) +
+         "\" fill=\"none\" stroke=\"#888888\" stroke-width=\"1\"/>\n";
+  svg += "<line class=\"perfect-fit\" x1=\"" + coordinate(Left) + "\" y1=\"" +
+         coordinate(Top + Side) + "\" x2=\"" + coordinate(Left + Side) + "\" y2=\"" +
+         coordinate(Top) + "\" stroke=\"#888888\" stroke-dasharray=\"4 3\"/>\n";
+  svg += "<g class=\"scatter-points\" fill=\"" + std::string(LumpedColour) + "\" data-days=\"" +
+         std::to_string(pairs.size()) + "\">\n";
+  for (int shade = 0; shade < Shades; ++shade) {
+    const std::string& path = paths[static_cast<std::size_t>(shade)];
+    if (path.empty()) continue;
+    svg += "<path fill-opacity=\"" + readable_number(0.3 + 0.7 * shade / (Shades - 1), 2) +
+           "\" d=\"" + path + "\"/>\n";
+  }
+  svg += "</g>\n</svg>\n";
+  return svg;
+}
+
+}  // namespace
+
+std::string fit_section(const LumpedSeries& series) {
+  if (!series.has_observed() || !series.scores) return {};
+  const std::string_view unit = unit_text(series.observed_unit);
+  std::vector<Pair> pairs;
+  std::size_t gauge_days = 0;
+  for (std::size_t k = 0; k < series.days.size(); ++k) {
+    const double observed = k < series.observed.size() ? series.observed[k] : NoValue;
+    if (std::isnan(observed)) continue;
+    ++gauge_days;
+    const double lumped = series.simulated_in_observed_unit(k);
+    if (!std::isnan(lumped)) pairs.push_back({observed, lumped});
+  }
+  const std::size_t days = series.days.size();
+  std::string html =
+      "<h2>Fit to the observed series</h2>\n<p class=\"fit\">The lumped series "
+      "against <span class=\"file\">" +
+      markup_text(series.observed_file) + "</span>, in " + std::string(unit) +
+      ", over the <span class=\"days-compared\">" + std::to_string(pairs.size()) +
+      "</span> of the " + std::to_string(days) + (days == 1 ? " day" : " days") +
+      " that have both values";
+  if (gauge_days < days) {
+    html += " (the gauge has no value on " + std::to_string(days - gauge_days) + " of them)";
+  }
+  html += ".</p>\n" + scores_table(*series.scores, unit);
+  html += "<div class=\"chart scatter\">" + scatter_svg(pairs, unit) + "</div>\n";
+  html +=
+      "<p class=\"scatter-note\">Each day is a point at its observed and its lumped value; a "
+      "square of the grid holds the days that fall in it, darker for more. On the dashed line "
+      "the two are equal.</p>\n";
+  return html;
+}
+
+}  // namespace lumping::outputs
