@@ -1,7 +1,8 @@
 // The water balance: per calendar year (and per hydrological year from --water-year-start) the
-// total RUNOFF, its daily mean and the change of each storage from the year's first day in the
-// series to its last, and the period's mean annual runoff. A day written as missing is left out
-// of every sum; a year the series covers only in part is marked, since its total is not a year's.
+// total RUNOFF (also as a volume in hm3 where the run knows the areas' unit), its daily mean and
+// the change of each storage from the year's first day in the series to its last, and the period's
+// mean annual runoff. A day written as missing is left out of every sum; a year the series covers
+// only in part is marked, since its total is not a year's.
 #include <array>
 #include <chrono>
 #include <string>
@@ -75,7 +76,10 @@ std::string balance_table(const LumpedSeries& series, int start) {
   std::string html = "<div class=\"scroll\"><table class=\"water-balance\" data-year-start=\"" +
                      std::to_string(start) +
                      "\">\n<thead><tr><th class=\"text\">year</th><th>days</th><th>left out</th>"
-                     "<th>RUNOFF (cm)</th><th>mean (cm/day)</th>";
+                     "<th>RUNOFF (cm)</th>";
+  const bool volume = series.has_discharge();
+  if (volume) html += "<th>RUNOFF (hm\xC2\xB3)</th>";
+  html += "<th>mean (cm/day)</th>";
   for (std::size_t column = 1; column < ValueCount; ++column) {
     html += "<th>\xCE\x94" + std::string(ValueNames[column]) + " (cm)</th>";
   }
@@ -89,13 +93,17 @@ std::string balance_table(const LumpedSeries& series, int start) {
             (partial ? " of " + std::to_string(year.year_days) : std::string()) + "</td><td>" +
             std::to_string(year.left_out) + "</td>";
     if (counted == 0) {
-      html += "<td>-</td><td>-</td>";
+      html += volume ? "<td>-</td><td>-</td><td>-</td>" : "<td>-</td><td>-</td>";
       for (std::size_t column = 1; column < ValueCount; ++column) html += "<td>-</td>";
       html += "</tr>\n";
       continue;
     }
-    html += "<td>" + readable_number(year.runoff) + "</td><td>" +
-            readable_number(year.runoff / static_cast<double>(counted)) + "</td>";
+    html += "<td>" + readable_number(year.runoff) + "</td>";
+    if (volume) {
+      html +=
+          "<td>" + readable_number(volume_hm3(year.runoff, series.area_square_metres)) + "</td>";
+    }
+    html += "<td>" + readable_number(year.runoff / static_cast<double>(counted)) + "</td>";
     for (std::size_t column = 1; column < ValueCount; ++column) {
       const double change = static_cast<double>(series.days[year.last_value][column]) -
                             static_cast<double>(series.days[year.first_value][column]);
@@ -122,9 +130,16 @@ std::string water_balance_section(const LumpedSeries& series) {
   if (counted == 0) {
     return html + "<p class=\"mean-annual\">No day of the series has a value.</p>\n";
   }
+  const double mean_annual = runoff / static_cast<double>(counted) * 365.25;
   html += "<p class=\"mean-annual\">Mean annual runoff: <span class=\"value\">" +
-          readable_number(runoff / static_cast<double>(counted) * 365.25) +
-          "</span> cm (the mean RUNOFF of the " + std::to_string(counted) +
+          readable_number(mean_annual) + "</span> cm" +
+          (series.has_discharge()
+               ? ", <span class=\"volume\">" +
+                     readable_number(volume_hm3(mean_annual, series.area_square_metres)) +
+                     "</span> hm\xC2\xB3 over the basin's " +
+                     readable_number(series.area_square_metres / 1e6) + " km\xC2\xB2"
+               : std::string()) +
+          " (the mean RUNOFF of the " + std::to_string(counted) +
           (counted == 1 ? " day" : " days") +
           " with a value, times 365.25 days).</p>\n<p class=\"left-out\">";
   html += left_out == 0 ? std::string("No day is written as missing.")
