@@ -1,6 +1,7 @@
-// The flow duration curve: each day's RUNOFF against the share of days on which it is exceeded
-// (the Weibull plotting position rank / (n + 1), rank 1 the largest), on a logarithmic value
-// axis. A logarithm has no place for zero or a negative value: such days, and values more than
+// The flow duration curve: each day's RUNOFF (its discharge, where the run knows the areas' unit)
+// against the share of days on which it is exceeded (the Weibull plotting position rank / (n + 1),
+// rank 1 the largest), on a logarithmic value axis, and the gauge's curve over its own days beside
+// it. A logarithm has no place for zero or a negative value: such days, and values more than
 // eight decades under the largest, are drawn on the axis's bottom edge, and the text says how
 // many they are.
 #include <algorithm>
@@ -25,74 +26,29 @@ std::string decade_label(int exponent) {
   return "1e" + std::to_string(exponent);
 }
 
-}  // namespace
-
-std::string flow_duration_section(const LumpedSeries& series) {
+// The values of the days that have one, largest first.
+std::vector<double> sorted_values(std::size_t days, const auto& value_of) {
   std::vector<double> values;
-  values.reserve(series.days.size());
-  for (std::size_t k = 0; k < series.days.size(); ++k) {
-    if (!series.missing(k) && std::isfinite(runoff_of(series, k))) {
-      values.push_back(runoff_of(series, k));
-    }
+  values.reserve(days);
+  for (std::size_t k = 0; k < days; ++k) {
+    const double value = value_of(k);
+    if (std::isfinite(value)) values.push_back(value);
   }
-  std::string html = "<h2>Flow duration</h2>\n";
-  if (values.empty()) return html + "<p>No day of the series has a value.</p>\n";
   std::sort(values.begin(), values.end(), std::greater<>());
-  const auto n = static_cast<double>(values.size());
-  const auto positive = static_cast<std::size_t>(
+  return values;
+}
+
+std::size_t positive_count(const std::vector<double>& values) {
+  return static_cast<std::size_t>(
       std::count_if(values.begin(), values.end(), [](double v) { return v > 0.0; }));
+}
 
-  const double left = ChartLeft;
-  const double top = 34;
-  const double width = Width - ChartLeft - ChartRight;
-  const double height = Height - top - 40;
-  int high = 0;
-  int low = -1;
-  if (positive > 0) {
-    high = static_cast<int>(std::ceil(std::log10(values.front())));
-    low = static_cast<int>(std::floor(std::log10(values[positive - 1])));
-    low = std::clamp(low, high - Decades, high - 1);
-  }
-  const auto y_of = [&](double value) {
-    const double exponent = value > 0.0 ? std::max(std::log10(value), double(low)) : double(low);
-    return top + height * (high - exponent) / (high - low);
-  };
-  const auto x_of = [&](double share) { return left + width * share; };
-  std::size_t below = 0;  // the days drawn on the bottom edge
-  for (const double v : values) {
-    if (!(v > 0.0) || std::log10(v) < low) ++below;
-  }
-
-  std::string svg =
-      chart_opening(Width, Height, "RUNOFF exceeded on a share of days (cm)", left, top);
-  svg += "<g class=\"value-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
-  std::string labels = "<g class=\"value-labels\" fill=\"#444444\">\n";
-  for (int exponent = low; exponent <= high; ++exponent) {
-    const double y = top + height * (high - exponent) / (high - low);
-    svg += "<line x1=\"" + coordinate(left) + "\" y1=\"" + coordinate(y) + "\" x2=\"" +
-           coordinate(left + width) + "\" y2=\"" + coordinate(y) + "\"/>\n";
-    labels += "<text x=\"" + coordinate(left - 6) + "\" y=\"" + coordinate(y + 4) +
-              "\" text-anchor=\"end\">" + decade_label(exponent) + "</text>\n";
-  }
-  labels += "<text x=\"14\" y=\"" + coordinate(top + height / 2) +
-            "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + coordinate(top + height / 2) +
-            ")\">cm</text>\n</g>\n";
-  svg += "</g>\n" + labels;
-  svg += "<g class=\"time-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
-  std::string share_labels = "<g class=\"share-labels\" fill=\"#444444\">\n";
-  for (int percent = 0; percent <= 100; percent += 10) {
-    const std::string x = coordinate(x_of(percent / 100.0));
-    svg += "<line x1=\"" + x + "\" y1=\"" + coordinate(top) + "\" x2=\"" + x + "\" y2=\"" +
-           coordinate(top + height) + "\"/>\n";
-    share_labels += "<text x=\"" + x + "\" y=\"" + coordinate(top + height + 18) +
-                    "\" text-anchor=\"middle\">" + std::to_string(percent) + "%</text>\n";
-  }
-  svg += "</g>\n" + share_labels + "</g>\n";
-  svg += "<rect class=\"plot-area\" x=\"" + coordinate(left) + "\" y=\"" + coordinate(top) +
-         "\" width=\"" + coordinate(width) + "\" height=\"" + coordinate(height) +
-         "\" fill=\"none\" stroke=\"#888888\" stroke-width=\"1\"/>\n";
-  // The curve falls monotonically: a point a pixel column (the value of the day whose share
-  // lies nearest) and the first and last day keep it exact to the eye in a small file.
+// The curve of `values` (largest first) as a path. It falls monotonically: a point a pixel column
+// (the value of the day whose share lies nearest) and the first and last day keep it exact to the
+// eye in a small file.
+std::string curve_path(const std::vector<double>& values, double width, const auto& x_of,
+                       const auto& y_of) {
+  const auto n = static_cast<double>(values.size());
   std::string path;
   const auto point = [&](std::size_t rank) {
     path += path.empty() ? 'M' : 'L';
@@ -116,20 +72,121 @@ std::string flow_duration_section(const LumpedSeries& series) {
     if (last + 1 < values.size()) point(values.size() - 1);
   }
   if (values.size() == 1) point(0);
-  svg +=
-      "<path class=\"duration\" fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"1.5\" "
-      "stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"" +
-      path + "\"/>\n</svg>\n";
+  return path;
+}
+
+}  // namespace
+
+std::string flow_duration_section(const LumpedSeries& series) {
+  const bool discharge = series.has_discharge();
+  const std::string quantity = discharge ? "discharge" : "RUNOFF";
+  const std::string unit = discharge ? "m\xC2\xB3/s" : "cm";
+  const std::size_t days = series.days.size();
+  const std::vector<double> values = sorted_values(days, [&](std::size_t k) {
+    if (series.missing(k)) return NoValue;
+    return discharge ? series.discharge[k] : runoff_of(series, k);
+  });
+  const std::vector<double> gauge =
+      series.has_observed()
+          ? sorted_values(days,
+                          [&](std::size_t k) {
+                            return discharge ? series.observed_discharge(k) : series.observed_cm(k);
+                          })
+          : std::vector<double>();
+  std::string html = "<h2>Flow duration</h2>\n";
+  if (values.empty()) return html + "<p>No day of the series has a value.</p>\n";
+  const std::size_t positive = positive_count(values);
+  const std::size_t gauge_positive = positive_count(gauge);
+
+  const double left = ChartLeft;
+  const double top = 34;
+  const double width = Width - ChartLeft - ChartRight;
+  const double height = Height - top - 40;
+  int high = 0;
+  int low = -1;
+  if (positive > 0 || gauge_positive > 0) {
+    double largest = 0.0;
+    double least = HUGE_VAL;
+    for (const auto* curve : {&values, &gauge}) {
+      const std::size_t count = positive_count(*curve);
+      if (count == 0) continue;
+      largest = std::max(largest, curve->front());
+      least = std::min(least, (*curve)[count - 1]);
+    }
+    high = static_cast<int>(std::ceil(std::log10(largest)));
+    low = static_cast<int>(std::floor(std::log10(least)));
+    low = std::clamp(low, high - Decades, high - 1);
+  }
+  const auto y_of = [&](double value) {
+    const double exponent = value > 0.0 ? std::max(std::log10(value), double(low)) : double(low);
+    return top + height * (high - exponent) / (high - low);
+  };
+  const auto x_of = [&](double share) { return left + width * share; };
+  const auto below_of = [low](const std::vector<double>& curve) {
+    return static_cast<std::size_t>(std::count_if(
+        curve.begin(), curve.end(), [low](double v) { return !(v > 0.0) || std::log10(v) < low; }));
+  };
+  const std::size_t below = below_of(values);  // the days drawn on the bottom edge
+
+  std::string svg = chart_opening(
+      Width, Height, quantity + " exceeded on a share of days (" + unit + ")", left, top);
+  if (!gauge.empty()) svg += series_legend(left + width, top);
+  svg += "<g class=\"value-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
+  std::string labels = "<g class=\"value-labels\" fill=\"#444444\">\n";
+  for (int exponent = low; exponent <= high; ++exponent) {
+    const double y = top + height * (high - exponent) / (high - low);
+    svg += "<line x1=\"" + coordinate(left) + "\" y1=\"" + coordinate(y) + "\" x2=\"" +
+           coordinate(left + width) + "\" y2=\"" + coordinate(y) + "\"/>\n";
+    labels += "<text x=\"" + coordinate(left - 6) + "\" y=\"" + coordinate(y + 4) +
+              "\" text-anchor=\"end\">" + decade_label(exponent) + "</text>\n";
+  }
+  labels += "<text x=\"14\" y=\"" + coordinate(top + height / 2) +
+            "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + coordinate(top + height / 2) +
+            ")\">" + unit + "</text>\n</g>\n";
+  svg += "</g>\n" + labels;
+  svg += "<g class=\"time-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
+  std::string share_labels = "<g class=\"share-labels\" fill=\"#444444\">\n";
+  for (int percent = 0; percent <= 100; percent += 10) {
+    const std::string x = coordinate(x_of(percent / 100.0));
+    svg += "<line x1=\"" + x + "\" y1=\"" + coordinate(top) + "\" x2=\"" + x + "\" y2=\"" +
+           coordinate(top + height) + "\"/>\n";
+    share_labels += "<text x=\"" + x + "\" y=\"" + coordinate(top + height + 18) +
+                    "\" text-anchor=\"middle\">" + std::to_string(percent) + "%</text>\n";
+  }
+  svg += "</g>\n" + share_labels + "</g>\n";
+  svg += "<rect class=\"plot-area\" x=\"" + coordinate(left) + "\" y=\"" + coordinate(top) +
+         "\" width=\"" + coordinate(width) + "\" height=\"" + coordinate(height) +
+         "\" fill=\"none\" stroke=\"#888888\" stroke-width=\"1\"/>\n";
+  svg += "<path class=\"duration\" fill=\"none\" stroke=\"" + std::string(LumpedColour) +
+         "\" stroke-width=\"1.5\" stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"" +
+         curve_path(values, width, x_of, y_of) + "\"/>\n";
+  if (!gauge.empty()) {
+    svg += "<path class=\"duration observed\" fill=\"none\" stroke=\"" +
+           std::string(ObservedColour) +
+           "\" stroke-opacity=\"0.75\" stroke-width=\"1.2\" stroke-linejoin=\"round\" "
+           "stroke-linecap=\"round\" d=\"" +
+           curve_path(gauge, width, x_of, y_of) + "\"/>\n";
+  }
+  svg += "</svg>\n";
+  const std::string under = "1e" + std::to_string(low) + " " + unit;
   html += "<div class=\"chart duration\">" + svg + "</div>\n<p class=\"duration-note\">Over the " +
           std::to_string(values.size()) + (values.size() == 1 ? " day" : " days") +
-          " with a value (" + std::to_string(series.days.size() - values.size()) +
-          " written as missing left out), each day's RUNOFF at the share of days that exceed it "
-          "(rank / (n + 1)). ";
-  html += below == 0
-              ? std::string("Every value lies on the logarithmic axis.")
-              : std::to_string(below) + (below == 1 ? " day" : " days") +
-                    " of zero or negative RUNOFF, or under 1e" + std::to_string(low) + " cm, " +
-                    (below == 1 ? "is" : "are") + " drawn on the bottom edge of the axis.";
+          " with a value (" + std::to_string(days - values.size()) +
+          " written as missing left out), each day's " + quantity +
+          " at the share of days that exceed it (rank / (n + 1)). ";
+  html += below == 0 ? std::string("Every value lies on the logarithmic axis.")
+                     : std::to_string(below) + (below == 1 ? " day" : " days") +
+                           " of zero or negative " + quantity + ", or under " + under + ", " +
+                           (below == 1 ? "is" : "are") + " drawn on the bottom edge of the axis.";
+  if (!gauge.empty()) {
+    const std::size_t gauge_below = below_of(gauge);
+    html +=
+        " The observed curve is that of the " + std::to_string(gauge.size()) +
+        (gauge.size() == 1 ? " day" : " days") + " with an observed value" +
+        (gauge_below == 0 ? std::string()
+                          : ", " + std::to_string(gauge_below) + " of them on the bottom edge") +
+        ".";
+  }
   html += "</p>\n";
   return html;
 }
