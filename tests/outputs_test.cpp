@@ -747,3 +747,110 @@ TEST(OutputsReport, FlowDurationCurveDrawsZeroAndNegativeDaysOnItsBottomEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// The points of the path of class `name` in `svg` (its first).
+std::vector<std::pair<double, double>> points_of(const std::string& svg, const std::string& name) {
+  const std::string path = between(svg, "<path class=\"" + name + "\"", "/>");
+  const std::size_t d = path.find(" d=\"");
+  if (d == std::string::npos) return {};
+  return path_points(path.substr(d + 4, path.size() - d - 5));
+}
+
+// The small basin (4 km2) against a gauge of 0.05 and 62 m3/s, with no value on the day between:
+// the report draws the gauge over the hydrograph, in cm on its axis (62 m3/s is 133.92 cm/day,
+// the largest value of either, so the axis goes to 150 in steps of 50) with the discharge axis
+// beside it (150 cm/day is 69.4 m3/s: ticks to 60), shows the run's scores over the 2 days
+// compared with their scatter, the water balance in hm3 (125.5149 cm over 4 km2 is 5.0206 hm3),
+// and both flow duration curves in m3/s.
+TEST(OutputsReport, DrawsTheGaugeTheDischargeAndTheScores) {
+  if (!lumping::observed::built()) GTEST_SKIP() << "this build reads no observed series";
+  TemporaryDirectory dir;
+  write_small_basin(dir.path(), BasinLine);
+  dir.write("gauge.csv", "date,flow\n1995-01-01,0.05\n1995-01-02,\n1995-01-03,62\n");
+  const ProgramResult result =
+      run_program(LUMP_BINARY,
+                  {"-q", "--area-unit", "km2", "--observed", "gauge.csv", "--scores", "--report",
+                   "report.html", "--plot", "runoff.svg"},
+                  dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string html = dir.read("report.html");
+
+  const std::string hydrograph = between(html, "<h2>Runoff</h2>", "</svg>");
+  EXPECT_NE(hydrograph.find("RUNOFF (cm) and discharge (m\xC2\xB3/s), lumped and observed"),
+            std::string::npos);
+  const double top = attribute(hydrograph, hydrograph.find("class=\"plot-area\""), "y");
+  const double height = attribute(hydrograph, hydrograph.find("class=\"plot-area\""), "height");
+  const double left = attribute(hydrograph, hydrograph.find("class=\"plot-area\""), "x");
+  const double width = attribute(hydrograph, hydrograph.find("class=\"plot-area\""), "width");
+  const auto gauge = points_of(hydrograph, "observed");
+  // Each of the two days is a subpath of its own, drawn as a dot: the day between has no value.
+  ASSERT_EQ(gauge.size(), 4u) << hydrograph;
+  EXPECT_EQ(gauge[0].first, left);
+  EXPECT_EQ(gauge[3].first, left + width);
+  EXPECT_NEAR(gauge[3].second, top + height * (150 - 133.92) / 150, 0.05);
+  EXPECT_NEAR(gauge[0].second, top + height * (150 - 0.108) / 150, 0.05);
+  const std::string discharge_labels = between(hydrograph, "class=\"discharge-labels\"", "</g>");
+  for (const char* label : {">0</text>", ">20</text>", ">40</text>", ">60</text>"}) {
+    EXPECT_NE(discharge_labels.find(label), std::string::npos) << label << discharge_labels;
+  }
+  EXPECT_EQ(discharge_labels.find(">80</text>"), std::string::npos) << discharge_labels;
+  EXPECT_NE(dir.read("runoff.svg").find("<path class=\"observed\""), std::string::npos);
+
+  // The table holds the scores the run wrote on standard error.
+  const std::string fit = between(html, "<h2>Fit to the observed series</h2>", "<h2>Water");
+  EXPECT_NE(fit.find("over the <span class=\"days-compared\">2</span> of the 3 days that have "
+                     "both values (the gauge has no value on 1 of them)"),
+            std::string::npos)
+      << fit;
+  for (const char* score : {"nse", "log_nse", "kge", "kge_2012", "pbias", "rmse"}) {
+    const std::string lead = std::string(" ") + score + "=";
+    const std::size_t at = result.standard_error.find(lead);
+    ASSERT_NE(at, std::string::npos) << score;
+    const double line_value = std::stod(result.standard_error.substr(at + lead.size()));
+    const double table_value =
+        attribute(fit, fit.find("data-score=\"" + std::string(score) + "\""), "data-value");
+    EXPECT_NEAR(table_value, line_value, 1e-5 * std::abs(line_value)) << score;
+  }
+  const std::string scatter = between(fit, "class=\"scatter-points\"", "</g>");
+  EXPECT_NE(scatter.find("data-days=\"2\""), std::string::npos);
+  std::size_t squares = 0;
+  for (std::size_t at = scatter.find("h3v3h-3z"); at != std::string::npos;
+       at = scatter.find("h3v3h-3z", at + 1)) {
+    ++squares;
+  }
+  EXPECT_EQ(squares, 2u) << scatter;
+
+  EXPECT_NE(html.find("<td>125.515</td><td>5.0206</td>"), std::string::npos)
+      << between(html, "data-year-start=\"1\"", "</table>");
+  EXPECT_NE(html.find("hm\xC2\xB3 over the basin's 4 km\xC2\xB2"), std::string::npos);
+
+  const std::string duration = between(html, "<h2>Flow duration</h2>", "</p>");
+  EXPECT_NE(duration.find("discharge exceeded on a share of days (m\xC2\xB3/s)"),
+            std::string::npos);
+  EXPECT_EQ(points_of(duration, "duration").size(), 3u);
+  EXPECT_EQ(points_of(duration, "duration observed").size(), 2u);
+  EXPECT_NE(duration.find("The observed curve is that of the 2 days with an observed value."),
+            std::string::npos)
+      << duration;
+
+  // A gauge in cm/day without the areas' unit: the same charts in cm, without a discharge.
+  dir.write("depth.csv", "date,depth\n1995-01-01,0.1\n1995-01-03,130\n");
+  const ProgramResult depth = run_program(
+      LUMP_BINARY,
+      {"-q", "--observed", "depth.csv", "--observed-unit", "cm/day", "--report", "report.html"},
+      dir.path());
+  ASSERT_EQ(depth.exit_status, 0) << depth.standard_error;
+  const std::string in_cm = dir.read("report.html");
+  EXPECT_EQ(in_cm.find("discharge"), std::string::npos);
+  EXPECT_EQ(in_cm.find("hm\xC2\xB3"), std::string::npos);
+  EXPECT_EQ(points_of(between(in_cm, "<h2>Runoff</h2>", "</svg>"), "observed").size(), 4u);
+  EXPECT_NE(in_cm.find("RUNOFF exceeded on a share of days (cm)"), std::string::npos);
+  EXPECT_EQ(
+      points_of(between(in_cm, "<h2>Flow duration</h2>", "</svg>"), "duration observed").size(),
+      2u);
+  EXPECT_NE(in_cm.find("Lumped against observed (cm/day)"), std::string::npos);
+}
+
+}  // namespace

@@ -2,7 +2,8 @@
 """lump --report in a real browser: headless chromium renders the page to PNG at 600 and 1400 px
 wide (the series is drawn, nothing is fetched, the console stays silent) and dumps its DOM (the
 basin's name as the heading, the run's finding at the top, a table row a sub-basin, the
-hydrograph's path from the first day to the last, the day under full coverage marked, the water
+hydrograph's path from the first day to the last, the day under full coverage marked, the gauge
+drawn over it with the discharge axis beside it, the scores and their scatter, the water
 balance by calendar and hydrological year, the regime's twelve months, the flow duration curve,
 the five largest days, the sub-basins' shares). At 600 px the page has no horizontal scroll bar:
 a copy of the page with a line of script that measures it says so. The basin line and the name
@@ -34,8 +35,21 @@ with open(daily) as file:
     lines = file.read().split("\n")
 with open(daily, "w") as file:
     file.write("\n".join(lines[:3 + 1000] + lines[3 + 1001:]))
+# A gauge in m3/s with no value on every 97th day.
+random = __import__("random").Random(5)
+gauge_days = 0
+with open(os.path.join(work, "gauge.csv"), "w") as file:
+    file.write("date,flow\n")
+    for day in range(days):
+        date = datetime.date(1990, 1, 1) + datetime.timedelta(days=day)
+        if day % 97 == 3:
+            file.write(f"{date},\n")
+            continue
+        file.write(f"{date},{random.lognormvariate(1, 1):.3f}\n")
+        gauge_days += 1
 name = "<b onmouseover=\"console.error('name escaped badly')\">Vecht</b>"
-run_lump(lump, work, "--name", name, "--water-year-start", "10", "--report", "report.html")
+run_lump(lump, work, "--name", name, "--water-year-start", "10", "--area-unit", "km2",
+         "--observed", "gauge.csv", "--report", "report.html")
 page = "file://" + os.path.join(work, "report.html")
 
 
@@ -105,6 +119,19 @@ xs = [float(x) for x in re.findall(r"[ML](-?[0-9.]+),", hydrograph.get("d"))]
 left = float(area.get("x"))
 check(min(xs) == left and max(xs) == left + float(area.get("width")),
       "the hydrograph does not span the plot area from the first day to the last")
+
+gauge = document.xpath("//*[local-name()='path'][@class='observed']")
+check(len(gauge) == 2 and gauge[0].getparent() is hydrograph.getparent(),
+      "the gauge is not drawn over the hydrograph and the wettest year")
+check(document.xpath("//*[local-name()='g'][@class='discharge-labels']"), "no discharge axis")
+scores = document.xpath("//table[@class='scores']/tbody/tr")
+check(len(scores) == 10 and all(row.get("data-value") for row in scores),
+      f"{len(scores)} rows of scores")
+points = document.xpath("//*[local-name()='g'][@class='scatter-points']")
+check(len(points) == 1 and points[0].get("data-days") == str(gauge_days),
+      f"the scatter's days: {points[0].get('data-days') if points else None} of {gauge_days}")
+check(document.xpath("//*[local-name()='path'][@class='duration observed']"),
+      "no observed flow duration curve")
 
 years = document.xpath("//table[@class='water-balance']")
 check([table.get("data-year-start") for table in years] == ["1", "10"],
