@@ -763,7 +763,7 @@ std::vector<std::pair<double, double>> points_of(const std::string& svg, const s
 // the largest value of either, so the axis goes to 150 in steps of 50) with the discharge axis
 // beside it (150 cm/day is 69.4 m3/s: ticks to 60), shows the run's scores over the 2 days
 // compared with their scatter, the water balance in hm3 (125.5149 cm over 4 km2 is 5.0206 hm3),
-// and both flow duration curves in m3/s.
+// the largest days' discharge and gauge, and both flow duration curves in m3/s.
 TEST(OutputsReport, DrawsTheGaugeTheDischargeAndTheScores) {
   if (!lumping::observed::built()) GTEST_SKIP() << "this build reads no observed series";
   TemporaryDirectory dir;
@@ -825,9 +825,14 @@ TEST(OutputsReport, DrawsTheGaugeTheDischargeAndTheScores) {
   EXPECT_NE(html.find("<td>125.515</td><td>5.0206</td>"), std::string::npos)
       << between(html, "data-year-start=\"1\"", "</table>");
   EXPECT_NE(html.find("hm\xC2\xB3 over the basin's 4 km\xC2\xB2"), std::string::npos);
+  // The largest day with its discharge (123.4 cm/day over 4 km2) and the gauge's value.
+  EXPECT_NE(
+      html.find("<td class=\"text\">1995-01-03</td><td>123.4</td><td>57.1296</td><td>62</td>"),
+      std::string::npos)
+      << between(html, "<table class=\"largest-days\">", "</table>");
 
   const std::string duration = between(html, "<h2>Flow duration</h2>", "</p>");
-  EXPECT_NE(duration.find("discharge exceeded on a share of days (m\xC2\xB3/s)"),
+  EXPECT_NE(duration.find("Discharge exceeded on a share of days (m\xC2\xB3/s)"),
             std::string::npos);
   EXPECT_EQ(points_of(duration, "duration").size(), 3u);
   EXPECT_EQ(points_of(duration, "duration observed").size(), 2u);

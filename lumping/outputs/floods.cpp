@@ -1,7 +1,8 @@
 // The floods: the hydrograph of the wettest year (the calendar year of the largest total RUNOFF,
 // the earlier of equals) on its own time axis, with the gauge's series and the discharge as the
 // period's hydrograph has them, and the five largest days of the period with their
-// dates (the earlier of equal days first).
+// dates (the earlier of equal days first), their discharge and the gauge's value where the run
+// has them.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -107,15 +108,26 @@ std::string floods_section(const LumpedSeries& series) {
                     });
   html +=
       "<h3>The largest days</h3>\n<div class=\"scroll\"><table class=\"largest-days\">\n"
-      "<thead><tr><th>rank</th><th class=\"text\">date</th><th>RUNOFF (cm)</th></tr>"
-      "</thead>\n<tbody>\n";
+      "<thead><tr><th>rank</th><th class=\"text\">date</th><th>RUNOFF (cm)</th>";
+  if (series.has_discharge()) html += "<th>discharge (m\xC2\xB3/s)</th>";
+  if (series.has_observed()) {
+    html += "<th>observed (" + std::string(observed::name_of(series.observed_unit)) + ")</th>";
+  }
+  html += "</tr></thead>\n<tbody>\n";
   for (std::size_t i = 0; i < shown; ++i) {
     std::string value;
     append_float(value, series.days[days[i]][0]);
     html +=
         "<tr><td>" + std::to_string(i + 1) + "</td><td class=\"text\">" +
         iso_date(static_cast<std::int32_t>(series.first_seq + static_cast<std::int64_t>(days[i]))) +
-        "</td><td>" + value + "</td></tr>\n";
+        "</td><td>" + value + "</td>";
+    if (series.has_discharge())
+      html += "<td>" + readable_number(series.discharge[days[i]]) + "</td>";
+    if (series.has_observed()) {
+      const double gauge = series.observed[days[i]];
+      html += "<td>" + (std::isnan(gauge) ? std::string("-") : readable_number(gauge)) + "</td>";
+    }
+    html += "</tr>\n";
   }
   html += "</tbody>\n</table></div>\n";
   return html;

@@ -128,8 +128,10 @@ std::string flow_duration_section(const LumpedSeries& series) {
   };
   const std::size_t below = below_of(values);  // the days drawn on the bottom edge
 
-  std::string svg = chart_opening(
-      Width, Height, quantity + " exceeded on a share of days (" + unit + ")", left, top);
+  std::string svg = chart_opening(Width, Height,
+                                  (discharge ? "Discharge" : "RUNOFF") +
+                                      std::string(" exceeded on a share of days (") + unit + ")",
+                                  left, top);
   if (!gauge.empty()) svg += series_legend(left + width, top);
   svg += "<g class=\"value-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
   std::string labels = "<g class=\"value-labels\" fill=\"#444444\">\n";

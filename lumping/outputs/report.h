@@ -1,8 +1,9 @@
 // The HTML report of a run: one self-contained file (its style and charts inline, no script, no
 // font, nothing fetched) that any browser shows offline. It holds the basin's name and line, the
 // run's findings (at the top, where a reader of the charts alone still sees them), the period,
-// the hydrograph of the lumped runoff with the days under full coverage marked, the five storages
-// as small multiples on the same time axis, the sections of sections.h (water balance, regime,
+// the hydrograph of the lumped runoff with the days under full coverage marked (and the gauge's
+// series and the discharge axis where the run has them), the five storages as small multiples on
+// the same time axis, the sections of sections.h (the fit to the gauge, water balance, regime,
 // flow duration, floods), the table of the lumped sub-basins with the findings on them and their
 // shares, and the run's figures.
 #pragma once
