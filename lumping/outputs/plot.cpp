@@ -314,12 +314,20 @@ std::string coverage_marks(const LumpedSeries& series, double left, double width
 
 }  // namespace
 
+constexpr int LegendLine = 16;
+
 ChartLayout hydrograph_layout(const LumpedSeries& series) {
   ChartLayout layout;
   layout.coverage_marks = true;
   layout.observed = series.has_observed();
   layout.discharge_axis = series.has_discharge();
   if (layout.discharge_axis) layout.right = DischargeAxisRight;
+  // The legend takes a line of its own between the title and the plot area, so that no name in
+  // the title runs into it.
+  if (layout.observed) {
+    layout.top += LegendLine;
+    layout.height += LegendLine;
+  }
   return layout;
 }
 
@@ -408,7 +416,8 @@ std::string chart_svg(const LumpedSeries& series, std::size_t column, const Char
     return days > 1 ? left + width * static_cast<double>(k) / static_cast<double>(days - 1) : left;
   };
 
-  std::string svg = chart_opening(layout.width, layout.height, title, left, top);
+  std::string svg =
+      chart_opening(layout.width, layout.height, title, left, observed ? top - LegendLine : top);
   if (observed) svg += series_legend(left + width, top);
   svg += value_axis_svg(axis, left, width, top, height, "cm");
 
