@@ -18,6 +18,9 @@ namespace {
 
 using std::chrono::year_month_day;
 
+// The height of the line that a chart with the gauge's series keeps for its legend.
+constexpr int LegendLine = 16;
+
 // A coordinate with one decimal: a tenth of a pixel is finer than any screen shows.
 void append_coordinate(std::string& out, double value) {
   std::array<char, 32> text{};
@@ -313,8 +316,6 @@ std::string coverage_marks(const LumpedSeries& series, double left, double width
 }
 
 }  // namespace
-
-constexpr int LegendLine = 16;
 
 ChartLayout hydrograph_layout(const LumpedSeries& series) {
   ChartLayout layout;
