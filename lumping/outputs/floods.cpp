@@ -90,9 +90,7 @@ std::string floods_section(const LumpedSeries& series) {
           ".</p>\n";
   html += "<div class=\"chart wettest-year\">" +
           chart_svg(year, 0, layout,
-                    "RUNOFF of " + std::to_string(wettest.year) +
-                        (year.has_discharge() ? " (cm) and discharge (m\xC2\xB3/s)" : " (cm)") +
-                        (year.has_observed() ? ", lumped and observed" : "")) +
+                    hydrograph_title(year, "RUNOFF of " + std::to_string(wettest.year))) +
           "</div>\n";
 
   std::vector<std::size_t> days;

@@ -332,6 +332,13 @@ ChartLayout hydrograph_layout(const LumpedSeries& series) {
   return layout;
 }
 
+std::string hydrograph_title(const LumpedSeries& series, const std::string& lead) {
+  std::string title =
+      lead + (series.has_discharge() ? " (cm) and discharge (m\xC2\xB3/s)" : " (cm)");
+  if (series.has_observed()) title += ", lumped and observed";
+  return title;
+}
+
 std::string series_legend(double right, double top) {
   const double y = top - 12;
   const auto item = [y](double x, std::string_view colour, std::string_view label) {

@@ -38,6 +38,9 @@ inline constexpr int DischargeAxisRight = 72;
 // The hydrograph's layout for this series: its coverage marks, the gauge's series where the run
 // has one and the discharge axis where it knows the discharge.
 ChartLayout hydrograph_layout(const LumpedSeries& series);
+// A hydrograph's title: `lead` (the value, and the days it shows) with its unit, and the discharge
+// and the gauge's series where the series has them.
+std::string hydrograph_title(const LumpedSeries& series, const std::string& lead);
 
 // What the report's other charts share with these: a coordinate as written (a tenth of a
 // pixel), a value axis out to round steps, and the opening of a chart with its title.

@@ -71,20 +71,13 @@ std::string findings_section(const LumpedSeries& series) {
   return html;
 }
 
-// The hydrograph's title: its value, and the discharge where the run knows it.
-std::string hydrograph_title(const LumpedSeries& series) {
-  std::string title =
-      series.has_discharge() ? "RUNOFF (cm) and discharge (m\xC2\xB3/s)" : "RUNOFF (cm)";
-  if (series.has_observed()) title += ", lumped and observed";
-  return title;
-}
-
 }  // namespace
 
 std::string hydrograph_svg(const LumpedSeries& series) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
          chart_svg(series, 0, hydrograph_layout(series),
-                   hydrograph_title(series) + " \xE2\x80\x94 " + std::string(series.shown_name()));
+                   hydrograph_title(series, "RUNOFF") + " \xE2\x80\x94 " +
+                       std::string(series.shown_name()));
 }
 
 std::string report_html(const LumpedSeries& series) {
@@ -97,7 +90,7 @@ std::string report_html(const LumpedSeries& series) {
 
   html += "<h2>Runoff</h2>\n";
   const ChartLayout hydrograph = hydrograph_layout(series);
-  html += chart_svg(series, 0, hydrograph, hydrograph_title(series));
+  html += chart_svg(series, 0, hydrograph, hydrograph_title(series, "RUNOFF"));
   html += "<p class=\"coverage\">" + markup_text(coverage_sentence(series)) + "</p>\n";
   html += "<h2>Storages</h2>\n";
   for (std::size_t column = 1; column < ValueCount; ++column) {
