@@ -95,24 +95,24 @@ std::string flow_duration_section(const LumpedSeries& series) {
           : std::vector<double>();
   std::string html = "<h2>Flow duration</h2>\n";
   if (values.empty()) return html + "<p>No day of the series has a value.</p>\n";
-  const std::size_t positive = positive_count(values);
-  const std::size_t gauge_positive = positive_count(gauge);
 
   const double left = ChartLeft;
   const double top = 34;
   const double width = Width - ChartLeft - ChartRight;
   const double height = Height - top - 40;
+  // The decades from the largest value of either curve down to the least above zero; one below 1
+  // where no value is above zero.
+  double largest = 0.0;
+  double least = HUGE_VAL;
+  for (const auto* curve : {&values, &gauge}) {
+    const std::size_t count = positive_count(*curve);
+    if (count == 0) continue;
+    largest = std::max(largest, curve->front());
+    least = std::min(least, (*curve)[count - 1]);
+  }
   int high = 0;
   int low = -1;
-  if (positive > 0 || gauge_positive > 0) {
-    double largest = 0.0;
-    double least = HUGE_VAL;
-    for (const auto* curve : {&values, &gauge}) {
-      const std::size_t count = positive_count(*curve);
-      if (count == 0) continue;
-      largest = std::max(largest, curve->front());
-      least = std::min(least, (*curve)[count - 1]);
-    }
+  if (largest > 0.0) {
     high = static_cast<int>(std::ceil(std::log10(largest)));
     low = static_cast<int>(std::floor(std::log10(least)));
     low = std::clamp(low, high - Decades, high - 1);
