@@ -163,11 +163,10 @@ std::string series_path(std::int64_t days, const auto& value_of, double left, do
                         const auto& y_of) {
   PathWriter path;
   const auto missing = [&value_of](std::int64_t k) { return std::isnan(value_of(k)); };
-  const auto value = [&value_of](std::int64_t k) { return value_of(k); };
   if (days == 1) {
     if (missing(0)) return {};
-    path.point(left, y_of(value(0)));
-    path.point(left + width, y_of(value(0)));
+    path.point(left, y_of(value_of(0)));
+    path.point(left + width, y_of(value_of(0)));
     return path.finish();
   }
   const auto columns = static_cast<std::int64_t>(width);
@@ -178,7 +177,7 @@ std::string series_path(std::int64_t days, const auto& value_of, double left, do
         continue;
       }
       path.point(left + width * static_cast<double>(k) / static_cast<double>(days - 1),
-                 y_of(value(k)));
+                 y_of(value_of(k)));
     }
     return path.finish();
   }
@@ -202,7 +201,7 @@ std::string series_path(std::int64_t days, const auto& value_of, double left, do
         path.lift();
         continue;
       }
-      const double v = value(k);
+      const double v = value_of(k);
       if (!any) {
         any = true;
         least = greatest = v;
