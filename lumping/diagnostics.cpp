@@ -85,13 +85,14 @@ void FileFindings::start(std::int32_t start_seq, std::int64_t days) {
   previous_ = 0;
   missing_ = repeated_ = out_of_order_ = undated_ = after_end_ = unread_ = negative_ =
       off_calendar_ = Kind{};
+  repeats_.clear();
   off_calendar_texts_.clear();
   header_note_.clear();
   cut_line_ = 0;
   cut_length_ = 0;
 }
 
-void FileFindings::dated_out_of_turn(std::int64_t day_index, std::int64_t line) {
+bool FileFindings::dated_out_of_turn(std::int64_t day_index, std::int64_t line) {
   if (next_day_ != 0) {
     // The days so far were 1 .. next_day_ - 1, each once: their bits, in whole words.
     seen_.assign(static_cast<std::size_t>((days_ + 63) / 64), 0);
@@ -101,21 +102,33 @@ void FileFindings::dated_out_of_turn(std::int64_t day_index, std::int64_t line) 
     previous_ = next_day_ - 1;
     next_day_ = 0;
   }
-  mark(day_index, line);
+  return mark(day_index, line);
 }
 
-void FileFindings::mark(std::int64_t day_index, std::int64_t line) {
+bool FileFindings::mark(std::int64_t day_index, std::int64_t line) {
   if (day_index < previous_) note(out_of_order_, day_index, line);
   previous_ = day_index;
   if (day_index > days_) {
     note(after_end_, day_index, line);
-    return;
+    return false;
   }
   const auto index = static_cast<std::size_t>(day_index - 1);
   std::uint64_t& word = seen_[index / 64];
   const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-  if ((word & bit) != 0) note(repeated_, day_index);
+  const bool seen = (word & bit) != 0;
+  if (seen) {
+    note(repeated_, day_index);
+    repeats_.push_back(day_index);
+  }
   word |= bit;
+  return seen;
+}
+
+std::vector<std::int64_t> FileFindings::repeated_days() const {
+  std::vector<std::int64_t> days = repeats_;
+  std::sort(days.begin(), days.end());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
+  return days;
 }
 
 void FileFindings::cut_short(std::int64_t line, std::size_t length) {
@@ -234,10 +247,25 @@ std::string FileFindings::summary(double area_share, Gaps gaps) const {
         effect);
   }
   if (repeated_.count > 0) {
+    const bool one = repeated_.count == 1;
+    std::string effect;
+    switch (gaps) {
+      case Gaps::Keep:
+        effect = (one ? "the mean of that day counts " : "the mean of each counts ") +
+                 std::string(percent.data()) +
+                 (one ? " of the area twice" : " of the area more than once");
+        break;
+      case Gaps::Area:
+        effect = std::string(one ? "that day counts " : "each counts ") +
+                 "once, by its first record (--gaps area)";
+        break;
+      case Gaps::Missing:
+        effect = (one ? "that day is written as missing" : "each is written as missing") +
+                 std::string(" (--gaps missing)");
+        break;
+    }
     add(counted(repeated_.count, "day", "days") + " repeated" + listed(repeated_, true) + ": " +
-        (repeated_.count == 1 ? "the mean of that day counts " : "the mean of each counts ") +
-        percent.data() +
-        (repeated_.count == 1 ? " of the area twice" : " of the area more than once"));
+        effect);
   }
   if (off_calendar_.count > 0) {
     std::string texts;

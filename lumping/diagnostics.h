@@ -53,12 +53,13 @@ class FileFindings {
   // A dated record of day index `day_index` (1 = the start) on line `line`. While the records
   // are the days 1, 2, 3, ... in order, which is nearly always, this is one comparison: the
   // bits of the days are only written from the first record that is not the next day on.
-  void dated(std::int64_t day_index, std::int64_t line) {
+  // Whether the file had a record of that day already.
+  bool dated(std::int64_t day_index, std::int64_t line) {
     if (day_index == next_day_) {
       ++next_day_;
-      return;
+      return false;
     }
-    dated_out_of_turn(day_index, line);
+    return dated_out_of_turn(day_index, line);
   }
   // A line after the header that is blank or dated in year 0 or before: it counts for the day
   // of the record before it.
@@ -79,6 +80,8 @@ class FileFindings {
   // Ends the file: the days that have no record; every one of them is added to `all_missing`
   // (day indexes), when given.
   void finish(std::vector<std::int64_t>* all_missing = nullptr);
+  // Every day of the range that the file has more than one record of, each once, in order.
+  std::vector<std::int64_t> repeated_days() const;
 
   bool any() const;
   std::int64_t missing() const { return missing_.count; }
@@ -99,8 +102,8 @@ class FileFindings {
     std::vector<std::int64_t> lines;  // the first few line numbers
   };
   void note(Kind& kind, std::int64_t day_index, std::int64_t line = 0);
-  void dated_out_of_turn(std::int64_t day_index, std::int64_t line);
-  void mark(std::int64_t day_index, std::int64_t line);
+  bool dated_out_of_turn(std::int64_t day_index, std::int64_t line);
+  bool mark(std::int64_t day_index, std::int64_t line);
   std::string listed(const Kind& kind, bool by_day) const;
 
   std::int32_t start_seq_ = 0;
@@ -112,6 +115,7 @@ class FileFindings {
   std::int64_t previous_ = 0;  // the day index of the record before, out of turn
   Kind missing_;
   Kind repeated_;
+  std::vector<std::int64_t> repeats_;  // the day index of every record of a day seen already
   Kind out_of_order_;
   Kind undated_;
   Kind after_end_;

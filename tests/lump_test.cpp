@@ -63,45 +63,53 @@ class LumpRun : public ::testing::Test {
 // --gaps on a basin with a missing and a repeated day, against values worked out by hand: areas
 // 1 and 3; RUNOFF 2, 4, 8 in OUTPUT01.SUP; 6 on 1 January, nothing on the 2nd and 1 twice on the
 // 3rd in OUTPUT02.SUP. keep: (2 + 18) / 4 = 5, 4 / 4 = 1, (8 + 3 + 3) / 4 = 3.5; area: the 2nd is
-// 4 / 1 = 4; missing: the 2nd is the model's missing marker. A complete day is the same under each.
+// 4 / 1 = 4 and the 3rd counts once, (8 + 3) / 4 = 2.75; missing: the 2nd and the repeated 3rd are
+// the model's missing marker. A complete day is the same under each.
 TEST_F(LumpRun, GapsAreLumpedAsChosen) {
   area(1, "1.0");
   area(2, "3.0");
   daily(1, record(1, 1, 2000, {2.0}) + record(2, 1, 2000, {4.0}) + record(3, 1, 2000, {8.0}));
   daily(2, record(1, 1, 2000, {6.0}) + record(3, 1, 2000, {1.0}) + record(3, 1, 2000, {1.0}));
-  const auto lumped = [](const char* second) {
-    return native_lines(
-        Header + " 1 12000 0.5000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n" +
-        second + " 3 12000 0.3500E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n");
-  };
+  const std::string missing_day =
+      "12000-0.9999E+04-0.9999E+04-0.9999E+04-0.9999E+04-0.9999E+04-0.9999E+04\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string second_day;
-    std::string effect;  // what the warning says the missing day's mean is
+    std::string third_day;
+    std::string effect;         // what the warning says the missing day's mean is
+    std::string repeat_effect;  // and the repeated day's
   };
+  const std::string kept = "the mean of that day counts 75.0 % of the area twice";
   const Case cases[] = {
       {{},
-       " 2 12000 0.1000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n",
-       "the mean of that day leaves out 75.0 % of the area"},
+       "12000 0.1000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n",
+       "12000 0.3500E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n",
+       "the mean of that day leaves out 75.0 % of the area", kept},
       {{"--gaps", "keep"},
-       " 2 12000 0.1000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n",
-       "the mean of that day leaves out 75.0 % of the area"},
+       "12000 0.1000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n",
+       "12000 0.3500E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n",
+       "the mean of that day leaves out 75.0 % of the area", kept},
       {{"--gaps", "area"},
-       " 2 12000 0.4000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n",
-       "the mean of that day is taken over the area of the sub-basins that have it (--gaps area)"},
-      {{"--gaps", "missing"},
-       " 2 12000-0.9999E+04-0.9999E+04-0.9999E+04-0.9999E+04-0.9999E+04-0.9999E+04\n",
+       "12000 0.4000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n",
+       "12000 0.2750E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00\n",
+       "the mean of that day is taken over the area of the sub-basins that have it (--gaps area)",
+       "that day counts once, by its first record (--gaps area)"},
+      {{"--gaps", "missing"}, missing_day, missing_day,
+       "that day is written as missing (--gaps missing)",
        "that day is written as missing (--gaps missing)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.effect);
     const ProgramResult result = testing_support::run_program(LUMP_BINARY, c.arguments, dir.path());
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(dir.read("OUTPUTDM.SUP"), lumped(c.second_day.c_str()));
+    EXPECT_EQ(dir.read("OUTPUTDM.SUP"),
+              native_lines(Header +
+                           " 1 12000 0.5000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 "
+                           "0.0000E+00\n 2 " +
+                           c.second_day + " 3 " + c.third_day));
     EXPECT_EQ(result.standard_error,
               native_lines("lump: warning: OUTPUT02.SUP: 1 day missing (2000-01-02): " + c.effect +
-                           "; 1 day repeated (2000-01-03): the mean of that day counts 75.0 % of "
-                           "the area twice\n"));
+                           "; 1 day repeated (2000-01-03): " + c.repeat_effect + "\n"));
   }
 }
 

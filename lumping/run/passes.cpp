@@ -256,17 +256,22 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
   line_number = 3;
   std::size_t last_length = 0;
   // What a record's date tells the findings.
+  // What a record's date tells the findings; whether the file had a record of that day already.
   const auto note_date = [&findings, &daily, &line_number, &seqnum](std::int64_t day_index,
                                                                     bool on_calendar) {
     if (daily.date.year <= wenloutil::BaseYear) {
       findings.undated(line_number);
-      return;
+      return false;
     }
-    findings.dated(day_index, line_number);
+    const bool repeat = findings.dated(day_index, line_number);
     if (!on_calendar) [[unlikely]] {
       findings.off_calendar(line_number, daily.date.day, daily.date.month, daily.date.year, seqnum);
     }
+    return repeat;
   };
+  // --gaps area counts a repeated day once, by its first record; --gaps missing writes it as
+  // missing, whatever its sums.
+  const bool count_once = gaps_ == Gaps::Area;
   while (status == io::Success) {
     ++line_number;
     last_length = line.size();
@@ -290,8 +295,9 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
       status = record::read_daily_record(reader, daily, memo, line);
       continue;
     }
-    note_date(day_index, on_calendar);
-    if (record::add_weighted(sums[day_index - 1], daily.values, area, exact)) [[unlikely]] {
+    if (note_date(day_index, on_calendar) && count_once) [[unlikely]] {
+      if (record::any_negative_by_column(daily.values)) findings.negative(day_index);
+    } else if (record::add_weighted(sums[day_index - 1], daily.values, area, exact)) [[unlikely]] {
       findings.negative(day_index);
     }
     if (sum_runoff) {
@@ -320,6 +326,16 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
     findings.finish(&missing_days_);
     for (const std::int64_t day_index : missing_days_) {
       missing_area_[static_cast<std::size_t>(day_index - 1)] += static_cast<double>(area);
+    }
+    // A repeated day's value cannot be trusted: under --gaps missing its sub-basin counts as
+    // without a record of it, so that the day is written as missing and its coverage says so.
+    // The day of a sub-basin of area 0 enters no value, so it changes nothing.
+    if (area != 0.0f) {
+      for (const std::int64_t day_index : findings.repeated_days()) {
+        const auto at = static_cast<std::size_t>(day_index - 1);
+        repeated_[at] = 1;
+        if (gaps_ == Gaps::Missing) missing_area_[at] += static_cast<double>(area);
+      }
     }
   } else {
     findings.finish();
@@ -350,7 +366,10 @@ Stop LumpingRun::lumping_pass() {
   total_area_ = 0.0;
   const auto summed_days = static_cast<std::size_t>(std::clamp<std::int64_t>(days(), 0, max_days_));
   weighted_sum_.assign(summed_days, record::DaySums{});
-  if (coverage_kept_) missing_area_.assign(summed_days, 0.0);
+  if (coverage_kept_) {
+    missing_area_.assign(summed_days, 0.0);
+    repeated_.assign(summed_days, 0);
+  }
   diagnostics::FileFindings findings;
   for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
     const FileName name = subbasin_file_name(DailyPrefix, subbasin);

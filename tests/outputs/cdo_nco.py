@@ -21,7 +21,8 @@ need_module("netCDF4", "python3-netcdf4")
 cdo = need_program("cdo", "cdo")
 ncks = need_program("ncks", "nco")
 shutil.rmtree(work, ignore_errors=True)
-# Three whole years and part of a fourth; one day written as missing in the second year.
+# Three whole years and part of a fourth; a missing day in the second year and a repeated one in
+# the third, both written as missing.
 days, subbasins = 3 * 365 + 1 + 100, 3
 make_basin(work, days, subbasins, seed=1979)
 bend_basin(work, missing=(2, 500), repeated=(3, 900))
@@ -45,7 +46,7 @@ variables = [line for line in info.splitlines() if line.strip()[:1].isdigit() an
 check(len(variables) == 9, f"cdo sinfo lists {len(variables)} variables:\n{info}")
 
 csv = pandas.read_csv(os.path.join(work, "series.csv"), parse_dates=["date"])
-check(csv["RUNOFF"].isna().sum() == 1, "the CSV's missing day")
+check(csv["RUNOFF"].isna().sum() == 2, "the CSV's missing days")
 run(cdo, "yearsum", path, "yearsum.nc")
 with xarray.open_dataset(os.path.join(work, "yearsum.nc"), engine="netcdf4") as yearly:
     years = csv["date"].dt.year

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A basin with a missing and a repeated day under each --gaps choice, the CSV read by pandas and
 the NetCDF file by xarray: both hold each day's coverage (the share of the total area with a
-record of it), the choice's values as float32 bits, and on a day written as missing empty fields
-(NaN in pandas) and the fill value (NaN in xarray).
+record of it that the run trusts), the choice's values as float32 bits (the repeated day counted
+twice by keep, once by area, and written as missing by missing), and on a day written as missing
+empty fields (NaN in pandas) and the fill value (NaN in xarray).
 
     gaps_pandas_xarray.py LUMP WORK_DIR"""
 import os
@@ -36,9 +37,12 @@ for gaps in ("keep", "area", "missing"):
     make_basin(directory, days, subbasins, seed=2027)
     bend_basin(directory, missing=(2, missing_day), repeated=(3, repeated_day))
     values, coverage = irregular_expected(directory, subbasins, days, gaps)
-    check(coverage[missing_day] < 1 and (np.delete(coverage, missing_day) == 1).all(),
+    # Under missing the repeated day is as untrusted as the missing one.
+    partial = [missing_day, repeated_day] if gaps == "missing" else [missing_day]
+    check((coverage[partial] < 1).all() and (np.delete(coverage, partial) == 1).all(),
           "the fixture's coverage")
-    check(np.isnan(values[missing_day]).all() == (gaps == "missing"), "the fixture's values")
+    check((np.isnan(values[partial]).all(axis=1) == (gaps == "missing")).all(),
+          "the fixture's values")
     outputs = ["--csv", "series.csv"] + (["--netcdf", "series.nc"] if netcdf else [])
     run_lump(lump, directory, "--gaps", gaps, *outputs)
 

@@ -174,9 +174,10 @@ def series_coloured(pixel) -> bool:
 def irregular_expected(directory: str, subbasins: int, days: int, gaps: str):
     """The lumped float32 values (days x 6, NaN on a day written as missing) and each day's
     coverage (float32) of a basin from 1990-01-01 whose daily files may lack or repeat days: every
-    record adds to its day's sum in file order, as expected_values does; the total area divides a
-    sum, or under gaps "area" the area of the sub-basins with a record of that day, and under gaps
-    "missing" a day that not every one has is missing."""
+    record adds to its day's sum in file order, as expected_values does, but under gaps "area" a
+    repeated day counts once, by its first record; the total area divides a sum, or under gaps
+    "area" the area of the sub-basins with a record of that day, and under gaps "missing" a day
+    that not every one has once, with an area above 0, is missing."""
     import numpy as np
 
     def as_float32(fraction):
@@ -185,6 +186,7 @@ def irregular_expected(directory: str, subbasins: int, days: int, gaps: str):
     start = reference_lump.datesequence(1, 1, 1990)
     sums = np.zeros((days, 6), dtype=np.float32)
     present = np.zeros((days, subbasins), dtype=bool)
+    repeated = np.zeros((days, subbasins), dtype=bool)
     areas = []
     for i in range(1, subbasins + 1):
         lines = reference_lump.read_lines(os.path.join(directory, f"Param{i:02d}.SUP"))
@@ -194,6 +196,10 @@ def irregular_expected(directory: str, subbasins: int, days: int, gaps: str):
         for line in lines:
             d, m, y = int(line[0:2]), int(line[2:4]), int(line[4:8])
             k = reference_lump.datesequence(d, m, y) - start
+            if present[k, i - 1]:
+                repeated[k, i - 1] = True
+                if gaps == "area":
+                    continue
             present[k, i - 1] = True
             values = np.array([as_float32(reference_lump.real_field(
                 reference_lump.field(line, 9 + 11 * c, 11), 4)[0]) for c in range(6)],
@@ -201,8 +207,9 @@ def irregular_expected(directory: str, subbasins: int, days: int, gaps: str):
             sums[k] = (sums[k].astype(np.float64) + np.float64(area) * values.astype(
                 np.float64)).astype(np.float32)
     total = sum(areas)
+    untrusted = present & ~repeated if gaps == "missing" else present
     missing_area = np.array([sum(a for a, there in zip(areas, row) if not there)
-                             for row in present])
+                             for row in untrusted])
     covered = total - missing_area
     coverage = (covered / total).astype(np.float32)
     divisor = covered if gaps == "area" else np.full(days, total)
