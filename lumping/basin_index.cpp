@@ -122,8 +122,11 @@ std::string area_cell(const Entry& entry) {
   return lumped(entry.row) ? readable(entry.row.figures->total_area, 6) : std::string();
 }
 
+// A mean annual runoff is a mean over complete years: a basin whose series holds none has none.
 std::string runoff_cell(const Entry& entry) {
-  return lumped(entry.row) ? readable(entry.row.figures->annual_runoff, 4) : std::string();
+  if (!lumped(entry.row)) return {};
+  if (entry.row.figures->annual_runoff.empty()) return "<span class=\"none\">no complete year</span>";
+  return readable(entry.row.figures->annual_runoff, 4);
 }
 
 // NSE and KGE of the fit to the observed series, with the days compared.

@@ -34,11 +34,11 @@ struct BasinFigures {
   std::string last_day;
   std::string days;
   std::string total_area;
-  // The basin means of the six values over the days lumped (a day written as missing left out);
-  // empty when every day was.
+  // The basin means of the six values over the days the run trusts (LumpedSeries::left_out);
+  // empty when it trusts none.
   std::array<std::string, 6> means;
-  // The mean annual runoff: the mean daily RUNOFF over the days lumped times 365.25 (cm a year);
-  // empty when every day was missing.
+  // The mean annual runoff over the complete years of the series (outputs::mean_annual_runoff),
+  // cm a year; empty when the series holds no complete year.
   std::string annual_runoff;
   // The small hydrograph: the period cut into min(days, HydrographPoints) equal parts, the mean
   // RUNOFF of each, comma-separated; empty where every day of a part was missing.

@@ -151,6 +151,7 @@ std::string scores_text(const Scores& scores) {
   append_score(text, "kge_2012", scores.kge_2012);
   append_score(text, "pbias", scores.pbias);
   append_score(text, "rmse", scores.rmse);
+  text += " days_untrusted=" + std::to_string(scores.days_untrusted);
   return text;
 }
 

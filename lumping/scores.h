@@ -17,6 +17,9 @@ inline constexpr double NoScore = std::numeric_limits<double>::quiet_NaN();
 // deviations (both over the n days compared) and r Pearson's correlation of s and o:
 struct Scores {
   std::int64_t days_compared = 0;  // n: the days with both a simulated and an observed value
+  // The days of the simulated series left out because its value there is not trusted (written
+  // as missing, or lumped from part of the area, or a repeated day): set by the caller.
+  std::int64_t days_untrusted = 0;
   // Nash & Sutcliffe (1970): 1 - sum (s - o)^2 / sum (o - mu_o)^2.
   double nse = NoScore;
   // The same of ln(s + eps) against ln(o + eps), eps = log_offset, so that days of zero flow
@@ -44,8 +47,8 @@ struct Scores {
 Scores compute_scores(std::span<const double> simulated, std::span<const double> observed);
 
 // The scores as one line: "days_compared=N nse=X log_nse=X kge=X kge_r=X kge_alpha=X kge_beta=X
-// kge_gamma=X kge_2012=X pbias=X rmse=X", each X with at most six significant digits (as %.6g
-// writes it, whatever the locale), "nan" for a score that is not defined.
+// kge_gamma=X kge_2012=X pbias=X rmse=X days_untrusted=N", each X with at most six significant
+// digits (as %.6g writes it, whatever the locale), "nan" for a score that is not defined.
 std::string scores_text(const Scores& scores);
 
 // --scores writes "lump: scores: " and scores_text on standard error: this after the program's

@@ -384,8 +384,10 @@ std::string good_summary_line(const std::string& directory, const std::string& n
 
 // --summary over basins that lump, warn, stop and fail: one CSV line each, in the order given,
 // with the figures of those lumped, the stop text or failure of the others, and fields quoted as
-// CSV requires. The means are those of the days lumped: with --gaps missing the warning basin's
-// day 3 (sub-basin 2 has no record of it) is left out, with keep and area it counts as lumped.
+// CSV requires. The means are those of the days the run trusts: the warning basin's day 3
+// (sub-basin 2 has no record of it) is left out with --gaps missing, where it has no value, and
+// with keep, where it is lumped over the whole area though only part of it has a record; with
+// area it counts.
 // The console and the basins' files are those of the same run without --summary.
 TEST_F(ManyBasins, SummaryFileTellsWhatHappenedToEachBasin) {
   write_basin(root / "good", Basin::Good, 0);
@@ -397,11 +399,11 @@ TEST_F(ManyBasins, SummaryFileTellsWhatHappenedToEachBasin) {
   const std::vector<std::string> basins = {"good", "warn", "stop", "empty", gone};
   struct Case {
     std::string gaps;
-    // The warning basin's figures, by hand: keep divides day 3 (sub-basin 1 alone, area 2 of 5)
-    // by the total area, area by that of sub-basin 1 alone.
+    // The warning basin's figures, by hand: area divides day 3 (sub-basin 1 alone, area 2 of 5)
+    // by the area of sub-basin 1 alone.
     std::string warn_figures;
   };
-  const Case cases[] = {{"keep", "3.56,0.88,1.76,2.64,3.52,4.4"},
+  const Case cases[] = {{"keep", "4.1,1,2,3,4,5"},
                         {"missing", "4.1,1,2,3,4,5"},
                         {"area", "3.98,1,2,3,4,5"}};
   for (const Case& c : cases) {
@@ -434,7 +436,7 @@ TEST_F(ManyBasins, SummaryFileTellsWhatHappenedToEachBasin) {
   EXPECT_EQ(top.read("runs/named.csv"),
             SummaryHeader +
                 "warn,\"Rhine, upper\",warnings,0,,1,2001-03-01,2001-03-05,5,5,"
-                "3.56,0.88,1.76,2.64,3.52,4.4\n"
+                "4.1,1,2,3,4,5\n"
                 "stop,\"Rhine, upper\",stopped,1,Mismatch in end date,0,,,,,,,,,,\n");
 }
 
@@ -650,14 +652,14 @@ TEST_F(ManyBasins, IndexPageHasARowPerBasinLinkedToItsReport) {
     std::string period;
     std::string runoff;
   };
-  // RUNOFF of good is 0.5 k + 5/3 on day k: a mean of 19/6 a day, 1156.6 cm a year; warn's is
-  // 0.5 k + 2.6 without day 3, a mean of 4.1.
+  // Five days hold no complete year, so no basin has a mean annual runoff.
   const std::string period =
       "<span class=\"day\">2001-03-01</span> to "
       "<span class=\"day\">2001-03-05</span>, 5 days";
-  const Row expected[] = {{"lumped", "../good/report.html", "0", period, "1157"},
-                          {"lumped", "../a%20b%231/report.html", "0", period, "1157"},
-                          {"warnings", "../warn/report.html", "1", period, "1498"},
+  const std::string none = "<span class=\"none\">no complete year</span>";
+  const Row expected[] = {{"lumped", "../good/report.html", "0", period, none},
+                          {"lumped", "../a%20b%231/report.html", "0", period, none},
+                          {"warnings", "../warn/report.html", "1", period, none},
                           {"stopped", "", "0", "", ""},
                           {"failed", "", "", "", ""}};
   for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -269,17 +270,24 @@ TEST(OutputsGaps, EachChoiceIsWhatTheOutputsHoldAndSay) {
   struct Case {
     const char* gaps;
     const char* second_day;  // the CSV's line of 1995-01-02
+    const char* third_day;   // and of 1995-01-03, repeated in OUTPUT01.SUP
+    const char* coverage;    // what the report says of the days under full coverage
     const char* effect;      // how the report says the day was lumped
     std::size_t subpaths;    // of the hydrograph's path
   };
   const Case cases[] = {
-      {"keep", "1995-01-02,2,0.125,0,0,0,0,0.25",
+      {"keep", "1995-01-02,2,0.125,0,0,0,0,0.25", "1995-01-03,4,1.375,0,0,0,0,1",
+       "1 day has records of less than the whole area (1995-01-02, 25 %)",
        "With --gaps keep, the total area divides it, so its mean leaves out the area without a "
        "record.",
        1},
-      {"area", "1995-01-02,8,0.5,0,0,0,0,0.25",
+      {"area", "1995-01-02,8,0.5,0,0,0,0,0.25", "1995-01-03,3.5,1.25,0,0,0,0,1",
+       "1 day has records of less than the whole area (1995-01-02, 25 %)",
        "With --gaps area, the area of the sub-basins that have a record of it divides it", 1},
-      {"missing", "1995-01-02,,,,,,,0.25", "With --gaps missing, it is written as missing.", 2},
+      {"missing", "1995-01-02,,,,,,,0.25", "1995-01-03,,,,,,,0.75",
+       "2 days have records of less than the whole area (the least 25 %, on 1995-01-02), 1 of "
+       "them because a daily file has it more than once",
+       "With --gaps missing, it is written as missing.", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gaps);
@@ -296,13 +304,13 @@ TEST(OutputsGaps, EachChoiceIsWhatTheOutputsHoldAndSay) {
     EXPECT_EQ(result.standard_output, plain.standard_output);
     EXPECT_EQ(result.standard_error, plain.standard_error);
     EXPECT_EQ(dir.read("OUTPUTDM.SUP"), plain_lumped);
-    // The repeated day counts the first sub-basin twice under every choice: (2 + 2 + 12) / 4.
+    // The repeated day counts the first sub-basin twice under keep, (2 + 2 + 12) / 4, once under
+    // area, (2 + 12) / 4, and is written as missing under missing.
     EXPECT_EQ(dir.read("series.csv"),
               std::string("date,RUNOFF,USZM,LSZM,GROUND,SURFACE,SNOW,coverage\n"
                           "1995-01-01,4,1.25,0,0,0,0,1\n") +
-                  c.second_day +
+                  c.second_day + "\n" + c.third_day +
                   "\n"
-                  "1995-01-03,4,1.375,0,0,0,0,1\n"
                   "1995-01-04,4,1.25,0,0,0,0,1\n");
 
     const std::string html = dir.read("report.html");
@@ -322,9 +330,8 @@ TEST(OutputsGaps, EachChoiceIsWhatTheOutputsHoldAndSay) {
       line = end + 1;
     }
     EXPECT_EQ(items, 2u);
-    EXPECT_NE(html.find("1 day has records of less than the whole area (1995-01-02, 25 %), marked "
-                        "under the hydrograph. " +
-                        std::string(c.effect)),
+    EXPECT_NE(html.find(std::string(c.coverage)), std::string::npos) << c.coverage;
+    EXPECT_NE(html.find(", marked under the hydrograph. " + std::string(c.effect)),
               std::string::npos);
 
     const std::string svg = dir.read("runoff.svg");
@@ -348,11 +355,73 @@ TEST(OutputsGaps, EachChoiceIsWhatTheOutputsHoldAndSay) {
       const std::string text = marks;
       const std::size_t group = text.find("<g class=\"coverage\"");
       ASSERT_NE(group, std::string::npos);
-      EXPECT_NE(text.find("data-first-day=\"1995-01-02\" data-last-day=\"1995-01-02\" "
-                          "data-days=\"1\"><title>1995-01-02: 25 % of the area has a record",
+      // Under missing the repeated day joins the mark.
+      EXPECT_NE(text.find(std::string_view(c.gaps) == "missing"
+                              ? "data-first-day=\"1995-01-02\" data-last-day=\"1995-01-03\" "
+                                "data-days=\"2\"><title>1995-01-02 to 1995-01-03: 2 days under "
+                                "full coverage, the least 25 %"
+                              : "data-first-day=\"1995-01-02\" data-last-day=\"1995-01-02\" "
+                                "data-days=\"1\"><title>1995-01-02: 25 % of the area has a record",
                           group),
-                std::string::npos);
+                std::string::npos)
+          << text.substr(group, 400);
     }
+  }
+}
+
+// The mean annual runoff is a mean over complete years only. From 1999-07-01 to 2001-03-31 with
+// RUNOFF 1 cm/day in 2000 and 3 on every other day, the one complete calendar year, 2000, gives
+// 366 cm (14.64 hm3 over 4 km2), where the mean of all days times 365.25 would give 758; the one
+// complete hydrological year from October, 1999-10 to 2000-09, would give 92 x 3 + 274 x 1 =
+// 550 cm. Under --gaps keep, a day of 2000 that sub-basin 2 lacks is left out, not taken as 0.5:
+// the calendar year's mean stays 1 a day, the hydrological year's is (550 - 1) / 365 a day, so
+// 550.504 cm over its 366 days.
+TEST(OutputsReport, MeanAnnualRunoffIsOverCompleteYearsOnly) {
+  TemporaryDirectory dir;
+  const std::string header =
+      "\nRunoff and storages in cm\n"
+      "DDMMYYYY     RUNOFF       USZM       LSZM     GROUND    SURFACE       SNOW\n";
+  using namespace std::chrono;
+  for (const int subbasin : {1, 2}) {
+    std::string text =
+        "Distributed model output, sub-basin  " + std::to_string(subbasin) + ", basin SUP" + header;
+    for (sys_days day = sys_days(1999y / July / 1); day <= sys_days(2001y / March / 31);
+         day += days(1)) {
+      const year_month_day date{day};
+      if (subbasin == 2 && date == 2000y / June / 15) continue;
+      std::array<char, 96> line{};
+      std::snprintf(line.data(), line.size(), "%2u%2u%4d %s 0.0000E+00 0.0000E+00 0.0000E+00 "
+                    "0.0000E+00 0.0000E+00\n",
+                    unsigned(date.day()), unsigned(date.month()), int(date.year()),
+                    date.year() == 2000y ? "0.1000E+01" : "0.3000E+01");
+      text += line.data();
+    }
+    const std::string number = "0" + std::to_string(subbasin);
+    testing_support::write_file(dir.path() / ("Param" + number + ".SUP"),
+                                parameter_file("     2.000000"));
+    testing_support::write_file(dir.path() / ("OUTPUT" + number + ".SUP"), text);
+  }
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string mean;
+  };
+  const Case cases[] = {
+      {{"--area-unit", "km2"},
+       "Mean annual runoff: <span class=\"value\">366</span> cm, <span class=\"volume\">14.64"
+       "</span> hm\xC2\xB3 over the basin's 4 km\xC2\xB2 (over the 1 complete calendar year of the "
+       "series: the mean RUNOFF of their 365 days taken, times their mean length of 366 days)"},
+      {{"--water-year-start", "10"},
+       "Mean annual runoff: <span class=\"value\">550.504</span> cm (over the 1 complete "
+       "hydrological year of the series: the mean RUNOFF of their 365 days taken"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-q", "--report", "report.html"});
+    const ProgramResult result = run_program(LUMP_BINARY, arguments, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    const std::string html = dir.read("report.html");
+    EXPECT_NE(html.find(c.mean), std::string::npos)
+        << html.substr(std::min(html.find("mean-annual"), html.size()), 600);
   }
 }
 
@@ -371,7 +440,7 @@ TEST(OutputsGaps, ADayWrittenAsMissingIsMissingThoughItsCoverageRoundsToOne) {
   const std::string csv = dir.read("series.csv");
   EXPECT_NE(csv.find("\n1995-01-02,,,,,,,0.99999994\n"), std::string::npos) << csv;
   EXPECT_EQ(csv.find("-9999"), std::string::npos) << csv;
-  EXPECT_NE(dir.read("report.html").find("<p class=\"coverage\">1 day has records of less than"),
+  EXPECT_NE(dir.read("report.html").find("<p class=\"coverage\">2 days have records of less than"),
             std::string::npos);
 }
 
@@ -630,48 +699,65 @@ std::string between(const std::string& html, const std::string& from, const std:
 }
 
 // The report's water balance, worked out by hand: 1995 has 1 + 4 + 2 = 7 cm over 3 of its 365
-// days and USZM goes from 1 to 3; 1996 has 8 + 2 = 10 cm over 2 of its 3 days in the series (the
-// missing day's 16 left out) and USZM goes from 5 to 4.5, the missing day's 9 passed over. The
-// hydrological year from December holds all six days: 17 cm, USZM from 1 to 4.5. The mean annual
-// runoff is 17 / 5 * 365.25 = 1241.85 cm.
-TEST(OutputsReport, WaterBalanceLeavesOutMissingDaysAndMarksPartialYears) {
+// days and USZM goes from 1 on its first day to 3; 1996 has 8 + 2 = 10 cm over 2 of its 3 days in
+// the series (the partial day's 16 left out) and USZM goes from 3, 1995's last day, to 4.5, so
+// that the years' changes add up to the whole series', 1 to 4.5. The hydrological year from
+// December holds all six days: 17 cm, USZM from 1 to 4.5. No year is complete, so there is no
+// mean annual runoff. Under --gaps keep the day that sub-basin 2 lacks is lumped at half its
+// area, but the figures leave it out just as they leave out the missing day of --gaps missing.
+TEST(OutputsReport, WaterBalanceLeavesOutUntrustedDaysAndMarksPartialYears) {
   TemporaryDirectory dir;
   write_year_turn_basin(dir.path());
-  const ProgramResult result = run_program(
-      LUMP_BINARY, {"--gaps", "missing", "--water-year-start", "12", "--report", "report.html"},
-      dir.path());
-  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
-  const std::string html = dir.read("report.html");
-  EXPECT_NE(html.find("Mean annual runoff: <span class=\"value\">1241.85</span> cm (the mean "
-                      "RUNOFF of the 5 days with a value"),
-            std::string::npos);
-  EXPECT_NE(html.find("1 day written as missing is left out of the sums and means."),
-            std::string::npos);
-  const std::string calendar = between(html, "data-year-start=\"1\"", "</table>");
-  EXPECT_NE(calendar.find("<tr class=\"partial\"><td class=\"text\">1995 (partial)</td><td>3 of "
-                          "365</td><td>0</td><td>7</td><td>2.33333</td><td>2</td><td>0</td>"
-                          "<td>0</td><td>0</td><td>0</td></tr>"),
-            std::string::npos)
-      << calendar;
-  EXPECT_NE(calendar.find("<tr class=\"partial\"><td class=\"text\">1996 (partial)</td><td>3 of "
-                          "366</td><td>1</td><td>10</td><td>5</td><td>-0.5</td><td>0</td>"),
-            std::string::npos)
-      << calendar;
-  const std::string hydrological = between(html, "data-year-start=\"12\"", "</table>");
-  EXPECT_NE(hydrological.find("<td class=\"text\">1995-12 to 1996-11 (partial)</td><td>6 of "
-                              "366</td><td>1</td><td>17</td><td>3.4</td><td>3.5</td>"),
-            std::string::npos)
-      << hydrological;
-  EXPECT_NE(html.find("Hydrological years, from the first of December"), std::string::npos);
-  // The regime and the flow duration curve leave the missing day out too: December's mean is
-  // (1 + 4 + 2) / 3, January's (8 + 2) / 2.
-  const std::string regime = between(html, "<div class=\"chart regime\">", "</div>");
-  EXPECT_NE(regime.find("<title>Jan: 5 cm/day</title>"), std::string::npos) << regime;
-  EXPECT_NE(regime.find("<title>Dec: 2.33333 cm/day</title>"), std::string::npos) << regime;
-  EXPECT_EQ(regime.find("<title>Feb:"), std::string::npos) << "a month without days has a bar";
-  EXPECT_NE(html.find("; 1 day written as missing is left out,"), std::string::npos);
-  EXPECT_NE(html.find("Over the 5 days with a value (1 written as missing left out)"),
-            std::string::npos);
+  struct Case {
+    const char* gaps;
+    const char* left_out;
+  };
+  const Case cases[] = {
+      {"missing", "1 day is left out of the sums and means: 1 written as missing."},
+      {"keep",
+       "1 day is left out of the sums and means: 1 that only part of the area has a record of "
+       "(--gaps keep lowers them by the share without one)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gaps);
+    const ProgramResult result = run_program(
+        LUMP_BINARY, {"--gaps", c.gaps, "--water-year-start", "12", "--report", "report.html"},
+        dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    const std::string html = dir.read("report.html");
+    EXPECT_NE(html.find("No mean annual runoff: the series holds no complete hydrological year"),
+              std::string::npos);
+    EXPECT_NE(html.find(c.left_out), std::string::npos);
+    const std::string calendar = between(html, "data-year-start=\"1\"", "</table>");
+    EXPECT_NE(calendar.find("<tr class=\"partial\"><td class=\"text\">1995 (partial) (storages "
+                            "from its first day)</td><td>3 of 365</td><td>0</td><td>7</td>"
+                            "<td>2.33333</td><td>2</td><td>0</td><td>0</td><td>0</td><td>0</td>"
+                            "</tr>"),
+              std::string::npos)
+        << calendar;
+    EXPECT_NE(calendar.find("<tr class=\"partial\"><td class=\"text\">1996 (partial)</td><td>3 "
+                            "of 366</td><td>1</td><td>10</td><td>5</td><td>1.5</td><td>0</td>"),
+              std::string::npos)
+        << calendar;
+    EXPECT_NE(calendar.find("<td class=\"text\">whole series</td><td>6</td><td>1</td><td>17</td>"
+                            "<td>3.4</td><td>3.5</td>"),
+              std::string::npos)
+        << calendar;
+    const std::string hydrological = between(html, "data-year-start=\"12\"", "</table>");
+    EXPECT_NE(hydrological.find("<td class=\"text\">1995-12 to 1996-11 (partial) (storages from "
+                                "its first day)</td><td>6 of 366</td><td>1</td><td>17</td>"
+                                "<td>3.4</td><td>3.5</td>"),
+              std::string::npos)
+        << hydrological;
+    EXPECT_NE(html.find("Hydrological years, from the first of December"), std::string::npos);
+    // The regime and the flow duration curve leave the day out too: December's mean is
+    // (1 + 4 + 2) / 3, January's (8 + 2) / 2.
+    const std::string regime = between(html, "<div class=\"chart regime\">", "</div>");
+    EXPECT_NE(regime.find("<title>Jan: 5 cm/day</title>"), std::string::npos) << regime;
+    EXPECT_NE(regime.find("<title>Dec: 2.33333 cm/day</title>"), std::string::npos) << regime;
+    EXPECT_EQ(regime.find("<title>Feb:"), std::string::npos) << "a month without days has a bar";
+    EXPECT_NE(html.find("Over the 5 days taken"), std::string::npos);
+  }
 
   // Without the option, the calendar years alone.
   const ProgramResult calendar_only =
@@ -824,7 +910,8 @@ TEST(OutputsReport, DrawsTheGaugeTheDischargeAndTheScores) {
 
   EXPECT_NE(html.find("<td>125.515</td><td>5.0206</td>"), std::string::npos)
       << between(html, "data-year-start=\"1\"", "</table>");
-  EXPECT_NE(html.find("hm\xC2\xB3 over the basin's 4 km\xC2\xB2"), std::string::npos);
+  EXPECT_NE(html.find("No mean annual runoff: the series holds no complete calendar year"),
+            std::string::npos);
   // The largest day with its discharge (123.4 cm/day over 4 km2) and the gauge's value.
   EXPECT_NE(
       html.find("<td class=\"text\">1995-01-03</td><td>123.4</td><td>57.1296</td><td>62</td>"),

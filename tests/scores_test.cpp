@@ -89,7 +89,7 @@ TEST(Scores, ZeroFlowsCountInTheLogarithmsThroughTheOffset) {
   EXPECT_EQ(lumping::scores_text(scores),
             "days_compared=4 nse=0.666667 log_nse=0.211907 kge=0.556624 kge_r=0.866025 "
             "kge_alpha=0.57735 kge_beta=1 kge_gamma=0.57735 kge_2012=0.556624 pbias=0 "
-            "rmse=0.707107");
+            "rmse=0.707107 days_untrusted=0");
 }
 
 // A score that divides by zero on the days compared is NaN, never a number made up, and the
@@ -106,28 +106,28 @@ TEST(Scores, AScoreThatIsNotDefinedIsNaN) {
        {1, NaN},
        {NaN, 2},
        "days_compared=0 nse=nan log_nse=nan kge=nan kge_r=nan kge_alpha=nan kge_beta=nan "
-       "kge_gamma=nan kge_2012=nan pbias=nan rmse=nan"},
+       "kge_gamma=nan kge_2012=nan pbias=nan rmse=nan days_untrusted=0"},
       {"one day",
        {3},
        {2},
        "days_compared=1 nse=nan log_nse=nan kge=nan kge_r=nan kge_alpha=nan kge_beta=1.5 "
-       "kge_gamma=nan kge_2012=nan pbias=50 rmse=1"},
+       "kge_gamma=nan kge_2012=nan pbias=50 rmse=1 days_untrusted=0"},
       {"a constant observed series",
        {1, 2, 3},
        {2, 2, 2},
        "days_compared=3 nse=nan log_nse=nan kge=nan kge_r=nan kge_alpha=nan kge_beta=1 "
-       "kge_gamma=nan kge_2012=nan pbias=0 rmse=0.816497"},
+       "kge_gamma=nan kge_2012=nan pbias=0 rmse=0.816497 days_untrusted=0"},
       {"no flow observed",
        {1, 0, 2},
        {0, 0, 0},
        "days_compared=3 nse=nan log_nse=nan kge=nan kge_r=nan kge_alpha=nan kge_beta=nan "
-       "kge_gamma=nan kge_2012=nan pbias=nan rmse=1.29099"},
+       "kge_gamma=nan kge_2012=nan pbias=nan rmse=1.29099 days_untrusted=0"},
       // ln(s + 0.02) of s = -1.
       {"a simulated value below the offset's negative",
        {-1, 2, 3},
        {1, 2, 3},
        "days_compared=3 nse=-1 log_nse=nan kge=-0.132542 kge_r=0.960769 kge_alpha=2.08167 "
-       "kge_beta=0.666667 kge_gamma=3.1225 kge_2012=-1.14887 pbias=-33.3333 rmse=1.1547"},
+       "kge_beta=0.666667 kge_gamma=3.1225 kge_2012=-1.14887 pbias=-33.3333 rmse=1.1547 days_untrusted=0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(lumping::scores_text(lumping::compute_scores(c.simulated, c.observed)), c.text)

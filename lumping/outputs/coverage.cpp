@@ -47,6 +47,47 @@ std::string_view gaps_effect(Gaps gaps) {
   return "the total area divides it, so its mean leaves out the area without a record";
 }
 
+bool LeftOutDays::take(const LumpedSeries& series, std::size_t k) {
+  switch (series.left_out(k)) {
+    case LumpedSeries::LeftOut::None:
+      return true;
+    case LumpedSeries::LeftOut::Missing:
+      ++missing;
+      break;
+    case LumpedSeries::LeftOut::Uncovered:
+      ++uncovered;
+      break;
+    case LumpedSeries::LeftOut::Partial:
+      ++partial;
+      break;
+    case LumpedSeries::LeftOut::Repeated:
+      ++repeated;
+      break;
+  }
+  return false;
+}
+
+std::string left_out_sentence(const LeftOutDays& days, std::string_view what) {
+  const std::int64_t total = days.total();
+  if (total == 0) return "No day is left out of " + std::string(what) + ".";
+  std::string text = std::to_string(total) + (total == 1 ? " day is" : " days are") +
+                     " left out of " + std::string(what) + ":";
+  bool first = true;
+  const auto add = [&](std::int64_t count, std::string_view why) {
+    if (count == 0) return;
+    text += first ? " " : ", ";
+    text += std::to_string(count) + " " + std::string(why);
+    first = false;
+  };
+  add(days.missing, "written as missing");
+  add(days.uncovered, "that no sub-basin has a record of (lumped as 0)");
+  add(days.partial,
+      "that only part of the area has a record of (--gaps keep lowers them by the share "
+      "without one)");
+  add(days.repeated, "that a daily file has more than once (--gaps keep counts them twice)");
+  return text + ".";
+}
+
 std::string percent_text(double share) {
   const double percent = 100.0 * share;
   std::string text = readable_number(percent, 3);
@@ -66,11 +107,13 @@ std::string coverage_sentence(const LumpedSeries& series) {
   const std::vector<PartialDays> runs = partial_days(series);
   if (runs.empty()) return "Every day has a record of every lumped sub-basin.";
   std::size_t count = 0;
+  std::size_t repeated = 0;  // under --gaps missing, a repeated day's file counts as without it
   std::size_t least_day = runs.front().first;
   float least = 1.0f;
   for (const PartialDays& run : runs) {
     count += run.last - run.first + 1;
     for (std::size_t k = run.first; k <= run.last; ++k) {
+      if (series.repeated_day(k)) ++repeated;
       if (series.coverage_of(k) < least) {
         least = series.coverage_of(k);
         least_day = k;
@@ -84,7 +127,13 @@ std::string coverage_sentence(const LumpedSeries& series) {
   text += " records of less than the whole area (";
   text += count == 1 ? date(least_day) + ", " + partial_percent_text(least)
                      : "the least " + partial_percent_text(least) + ", on " + date(least_day);
-  text += "), marked under the hydrograph. With --gaps " + std::string(gaps_name(series.gaps)) +
+  text += ")";
+  if (repeated > 0 && series.gaps == Gaps::Missing) {
+    text += ", " + std::to_string(repeated) + (repeated == 1 ? " of them" : " of them") +
+            " because a daily file has it more than once, which leaves that file's record "
+            "untrusted";
+  }
+  text += ", marked under the hydrograph. With --gaps " + std::string(gaps_name(series.gaps)) +
           ", " + std::string(gaps_effect(series.gaps)) + ".";
   return text;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,22 @@ std::string_view gaps_effect(Gaps gaps);
 // One sentence on the days under full coverage for a reader: how many, the least coverage and
 // its day, and the choice that was taken; or that every day has every sub-basin's record.
 std::string coverage_sentence(const LumpedSeries& series);
+
+// The days that the figures leave out (LumpedSeries::left_out), by why.
+struct LeftOutDays {
+  std::int64_t missing = 0;    // written as missing
+  std::int64_t uncovered = 0;  // that no sub-basin has, lumped as 0 by --gaps keep
+  std::int64_t partial = 0;    // that part of the area lacks, under --gaps keep
+  std::int64_t repeated = 0;   // that a file has twice, under --gaps keep
+  std::int64_t total() const { return missing + uncovered + partial + repeated; }
+  // Counts day `k` of `series` if the figures leave it out; whether they take it.
+  bool take(const LumpedSeries& series, std::size_t k);
+};
+
+// "3 days are left out of the sums and means: 1 written as missing, 2 that only part of the
+// area has a record of (--gaps keep lowers them by the share without one)", after `lead`
+// ("left out of the sums and means"); "No day is left out of ..." for none.
+std::string left_out_sentence(const LeftOutDays& days, std::string_view what);
 
 // A share as a percentage for the eye, "66.7 %": never "100 %" for a share under 1, nor "0 %" for
 // one above 0, so that a day marked as partial never reads as full.

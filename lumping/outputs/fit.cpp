@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "coverage.h"
 #include "plot.h"
 #include "sections.h"
 #include "text.h"
@@ -175,10 +176,12 @@ std::string fit_section(const LumpedSeries& series) {
   const std::string_view unit = unit_text(series.observed_unit);
   std::vector<Pair> pairs;
   std::size_t gauge_days = 0;
+  LeftOutDays left_out;
   for (std::size_t k = 0; k < series.days.size(); ++k) {
     const double observed = k < series.observed.size() ? series.observed[k] : NoValue;
     if (std::isnan(observed)) continue;
     ++gauge_days;
+    if (!left_out.take(series, k)) continue;
     const double lumped = series.simulated_in_observed_unit(k);
     if (!std::isnan(lumped)) pairs.push_back({observed, lumped});
   }
@@ -193,7 +196,8 @@ std::string fit_section(const LumpedSeries& series) {
   if (gauge_days < days) {
     html += " (the gauge has no value on " + std::to_string(days - gauge_days) + " of them)";
   }
-  html += ".</p>\n" + scores_table(*series.scores, unit);
+  html += ". " + markup_text(left_out_sentence(left_out, "the scores of the days observed")) +
+          "</p>\n" + scores_table(*series.scores, unit);
   html += "<div class=\"chart scatter\">" + scatter_svg(pairs, unit) + "</div>\n";
   html +=
       "<p class=\"scatter-note\">Each day is a point at its observed and its lumped value; a "

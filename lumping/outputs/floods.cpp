@@ -9,6 +9,7 @@
 #include <numeric>
 #include <vector>
 
+#include "coverage.h"
 #include "dates.h"
 #include "plot.h"
 #include "sections.h"
@@ -53,7 +54,7 @@ bool wettest_year(const LumpedSeries& series, YearSpan& wettest) {
       year = YearSpan{this_year, k, k, 0.0, false};
     }
     year.last = k;
-    if (series.missing(k) || !std::isfinite(runoff_of(series, k))) continue;
+    if (!series.trusted(k) || !std::isfinite(runoff_of(series, k))) continue;
     year.runoff += runoff_of(series, k);
     year.any = true;
   }
@@ -78,6 +79,7 @@ std::string floods_section(const LumpedSeries& series) {
                                               : decltype(whole)();
   };
   year.coverage = cut(series.coverage);
+  year.repeated = cut(series.repeated);
   year.discharge = cut(series.discharge);
   year.observed = cut(series.observed);
   const ChartLayout layout = hydrograph_layout(year);
@@ -94,8 +96,9 @@ std::string floods_section(const LumpedSeries& series) {
           "</div>\n";
 
   std::vector<std::size_t> days;
+  LeftOutDays left_out;
   for (std::size_t k = 0; k < series.days.size(); ++k) {
-    if (!series.missing(k) && std::isfinite(runoff_of(series, k))) days.push_back(k);
+    if (left_out.take(series, k) && std::isfinite(runoff_of(series, k))) days.push_back(k);
   }
   const std::size_t shown = std::min(LargestDays, days.size());
   std::partial_sort(days.begin(), days.begin() + static_cast<std::ptrdiff_t>(shown), days.end(),
@@ -127,7 +130,9 @@ std::string floods_section(const LumpedSeries& series) {
     }
     html += "</tr>\n";
   }
-  html += "</tbody>\n</table></div>\n";
+  html += "</tbody>\n</table></div>\n<p class=\"left-out\">" +
+          markup_text(left_out_sentence(left_out, "the wettest year's total and the largest days")) +
+          "</p>\n";
   return html;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "coverage.h"
 #include "plot.h"
 #include "sections.h"
 #include "text.h"
@@ -82,8 +83,9 @@ std::string flow_duration_section(const LumpedSeries& series) {
   const std::string quantity = discharge ? "discharge" : "RUNOFF";
   const std::string unit = discharge ? "m\xC2\xB3/s" : "cm";
   const std::size_t days = series.days.size();
+  LeftOutDays left_out;
   const std::vector<double> values = sorted_values(days, [&](std::size_t k) {
-    if (series.missing(k)) return NoValue;
+    if (!left_out.take(series, k)) return NoValue;
     return discharge ? series.discharge[k] : runoff_of(series, k);
   });
   const std::vector<double> gauge =
@@ -94,7 +96,10 @@ std::string flow_duration_section(const LumpedSeries& series) {
                           })
           : std::vector<double>();
   std::string html = "<h2>Flow duration</h2>\n";
-  if (values.empty()) return html + "<p>No day of the series has a value.</p>\n";
+  if (values.empty()) {
+    return html + "<p>No day of the series has a value that the figures take. " +
+           markup_text(left_out_sentence(left_out, "the curve")) + "</p>\n";
+  }
 
   const double left = ChartLeft;
   const double top = 34;
@@ -173,9 +178,9 @@ std::string flow_duration_section(const LumpedSeries& series) {
   const std::string under = "1e" + std::to_string(low) + " " + unit;
   html += "<div class=\"chart duration\">" + svg + "</div>\n<p class=\"duration-note\">Over the " +
           std::to_string(values.size()) + (values.size() == 1 ? " day" : " days") +
-          " with a value (" + std::to_string(days - values.size()) +
-          " written as missing left out), each day's " + quantity +
-          " at the share of days that exceed it (rank / (n + 1)). ";
+          " taken, each day's " + quantity +
+          " at the share of days that exceed it (rank / (n + 1)). " +
+          markup_text(left_out_sentence(left_out, "the curve")) + " ";
   html += below == 0 ? std::string("Every value lies on the logarithmic axis.")
                      : std::to_string(below) + (below == 1 ? " day" : " days") +
                            " of zero or negative " + quantity + ", or under " + under + ", " +

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "bar_chart.h"
+#include "coverage.h"
 #include "sections.h"
 #include "text.h"
 
@@ -13,9 +14,10 @@ namespace lumping::outputs {
 std::string regime_section(const LumpedSeries& series) {
   std::array<double, 12> sums{};
   std::array<std::int64_t, 12> counts{};
+  LeftOutDays left_out;
   const std::chrono::sys_days first = first_date(series);
   for (std::size_t k = 0; k < series.days.size(); ++k) {
-    if (series.missing(k)) continue;
+    if (!left_out.take(series, k)) continue;
     const std::chrono::year_month_day date{first + std::chrono::days(static_cast<std::int64_t>(k))};
     const auto month = static_cast<std::size_t>(unsigned(date.month()) - 1);
     sums[month] += runoff_of(series, k);
@@ -34,13 +36,9 @@ std::string regime_section(const LumpedSeries& series) {
   }
   std::string html =
       "<h2>Regime</h2>\n<div class=\"chart regime\">" + bar_chart_svg(chart) + "</div>\n";
-  std::int64_t counted = 0;
-  for (const std::int64_t count : counts) counted += count;
-  const std::int64_t left_out = static_cast<std::int64_t>(series.days.size()) - counted;
-  html += "<p>The mean RUNOFF of the days of each calendar month over the period; " +
-          std::to_string(left_out) +
-          (left_out == 1 ? " day written as missing is" : " days written as missing are") +
-          " left out, and a month without a day with a value has no bar.</p>\n";
+  html += "<p>The mean RUNOFF of the days of each calendar month over the period; a month "
+          "without a day taken has no bar. " +
+          markup_text(left_out_sentence(left_out, "the means")) + "</p>\n";
   return html;
 }
 

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "series.h"
@@ -17,6 +19,18 @@ namespace lumping::outputs {
 // the observed ones, in the gauge's unit; nothing without one.
 std::string fit_section(const LumpedSeries& series);
 std::string water_balance_section(const LumpedSeries& series);
+// The period's mean annual runoff, over its complete years only (hydrological years with
+// --water-year-start, else calendar years): the mean RUNOFF of the days taken in them times their
+// mean length, which is the mean of their totals where no day is left out. None without a
+// complete year, or without a day taken in one.
+struct MeanAnnualRunoff {
+  double cm = 0.0;
+  std::int64_t years = 0;
+  std::int64_t days = 0;  // taken, in those years
+  double year_length = 0.0;
+  bool hydrological = false;
+};
+std::optional<MeanAnnualRunoff> mean_annual_runoff(const LumpedSeries& series);
 std::string regime_section(const LumpedSeries& series);
 std::string flow_duration_section(const LumpedSeries& series);
 std::string floods_section(const LumpedSeries& series);

@@ -39,6 +39,9 @@ struct LumpedSeries {
   // Whether a day of coverage under 1 is written as missing (--gaps missing), and how such days
   // were lumped.
   Gaps gaps = Gaps::Keep;
+  // 1 for a day that a sub-basin of some area has more than one record of, which --gaps keep
+  // counts more than once; one entry a day, or none where the run kept no coverage.
+  std::span<const std::uint8_t> repeated;
   std::string name;                   // the basin's name (--name, or its directory's)
   std::vector<std::string> warnings;  // the run's warnings, each as lump shows it
   std::vector<SubbasinRow> subbasins;
@@ -77,6 +80,23 @@ struct LumpedSeries {
   }
   // The coverage of the day of index `day`: 1 where the run kept none.
   float coverage_of(std::size_t day) const { return day < coverage.size() ? coverage[day] : 1.0f; }
+  bool repeated_day(std::size_t day) const { return day < repeated.size() && repeated[day] != 0; }
+  // Why the figures derived from the series (the scores, the report's sections, the summary's
+  // means) leave a day out, if they do. The lumped file holds every day by the rules it was
+  // asked for, but a day written as missing has no value, one that no sub-basin has is a 0 that
+  // nothing measured, and under --gaps keep a day that part of the area lacks is low by that
+  // share (a storage, which is a state, by a share that has no meaning) and a repeated day
+  // counts twice: none of these may enter a sum, a mean or a score as if it were measured.
+  enum class LeftOut { None, Missing, Uncovered, Partial, Repeated };
+  LeftOut left_out(std::size_t day) const {
+    if (missing(day)) return LeftOut::Missing;
+    if (!(coverage_of(day) > 0.0f)) return LeftOut::Uncovered;
+    if (gaps != Gaps::Keep) return LeftOut::None;
+    if (coverage_of(day) < 1.0f) return LeftOut::Partial;
+    return repeated_day(day) ? LeftOut::Repeated : LeftOut::None;
+  }
+  // Whether the figures take the day's values.
+  bool trusted(std::size_t day) const { return day < days.size() && left_out(day) == LeftOut::None; }
   bool has_discharge() const { return !discharge.empty() && area_square_metres > 0.0; }
   bool has_observed() const { return !observed.empty(); }
   // The gauge's value of the day of index `day` as a depth of runoff in cm/day, RUNOFF's unit,
@@ -99,9 +119,9 @@ struct LumpedSeries {
     return lumping::discharge(observed_cm(day), area_square_metres);
   }
   // The lumped value of the day in the gauge's unit, as the scores compare the two; NaN on a day
-  // written as missing.
+  // the figures leave out.
   double simulated_in_observed_unit(std::size_t day) const {
-    if (day >= days.size() || missing(day)) return NoValue;
+    if (!trusted(day)) return NoValue;
     return observed::in_unit(observed_unit, static_cast<double>(days[day][0]),
                              day < discharge.size() ? discharge[day] : NoValue);
   }

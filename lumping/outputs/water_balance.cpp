@@ -1,14 +1,16 @@
 // The water balance: per calendar year (and per hydrological year from --water-year-start) the
 // total RUNOFF (also as a volume in hm3 where the run knows the areas' unit), its daily mean and
-// the change of each storage from the year's first day in the series to its last, and the period's
-// mean annual runoff. A day written as missing is left out of every sum; a year the series covers
-// only in part is marked, since its total is not a year's.
+// the change of each storage over the year, and the period's mean annual runoff over its complete
+// years. Only the days that the figures take enter a sum (LumpedSeries::left_out); a year the
+// series covers only in part is marked, since its total is not a year's.
 #include <array>
+#include <optional>
 #include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "coverage.h"
 #include "sections.h"
 #include "text.h"
 
@@ -22,13 +24,18 @@ constexpr std::array<std::string_view, 12> MonthNames = {
     "July",    "August",   "September", "October", "November", "December"};
 
 struct YearBalance {
-  int start_year = 0;           // the year of the first day of the (hydrological) year
-  std::int64_t year_days = 0;   // the days of the whole year
-  std::int64_t days = 0;        // of it in the series
-  std::int64_t left_out = 0;    // of those, written as missing
-  double runoff = 0.0;          // the sum of the other days' RUNOFF
-  std::size_t first_value = 0;  // the first and the last day with values, when any
-  std::size_t last_value = 0;
+  int start_year = 0;          // the year of the first day of the (hydrological) year
+  std::int64_t year_days = 0;  // the days of the whole year
+  std::int64_t days = 0;       // of it in the series
+  LeftOutDays left_out;        // of those, left out of the figures
+  double runoff = 0.0;         // the sum of the other days' RUNOFF
+  // The day a storage's change over the year starts from: the last day taken of the years
+  // before, or, for the first year with a day taken, its first such day (`from_start`).
+  std::size_t change_from = 0;
+  bool from_start = false;
+  std::size_t last_value = 0;  // the last day taken, when any
+  bool complete() const { return days == year_days; }
+  std::int64_t counted() const { return days - left_out.total(); }
 };
 
 // The first day of the year that starts in `year` with month `start`.
@@ -39,6 +46,8 @@ sys_days year_start(int year, int start) {
 std::vector<YearBalance> balances(const LumpedSeries& series, int start) {
   std::vector<YearBalance> years;
   const sys_days first = first_date(series);
+  // The last day taken so far, which the next year's changes start from.
+  std::optional<std::size_t> last_taken;
   for (std::size_t k = 0; k < series.days.size(); ++k) {
     const year_month_day date{first + std::chrono::days(static_cast<std::int64_t>(k))};
     const int month = static_cast<int>(unsigned(date.month()));
@@ -50,15 +59,22 @@ std::vector<YearBalance> balances(const LumpedSeries& series, int start) {
     }
     YearBalance& year = years.back();
     ++year.days;
-    if (series.missing(k)) {
-      ++year.left_out;
-      continue;
+    if (!year.left_out.take(series, k)) continue;
+    if (year.counted() == 1) {
+      year.from_start = !last_taken.has_value();
+      year.change_from = last_taken.value_or(k);
     }
-    if (year.days - year.left_out == 1) year.first_value = k;
     year.last_value = k;
+    last_taken = k;
     year.runoff += runoff_of(series, k);
   }
   return years;
+}
+
+double storage_change(const LumpedSeries& series, std::size_t from, std::size_t to,
+                      std::size_t column) {
+  return static_cast<double>(series.days[to][column]) -
+         static_cast<double>(series.days[from][column]);
 }
 
 std::string year_label(const YearBalance& year, int start) {
@@ -85,13 +101,14 @@ std::string balance_table(const LumpedSeries& series, int start) {
   }
   html += "</tr></thead>\n<tbody>\n";
   for (const YearBalance& year : balances(series, start)) {
-    const bool partial = year.days < year.year_days;
-    const std::int64_t counted = year.days - year.left_out;
+    const bool partial = !year.complete();
+    const std::int64_t counted = year.counted();
     html += std::string(partial ? "<tr class=\"partial\">" : "<tr>") + "<td class=\"text\">" +
-            year_label(year, start) + (partial ? " (partial)" : "") + "</td><td>" +
-            std::to_string(year.days) +
+            year_label(year, start) + (partial ? " (partial)" : "") +
+            (counted > 0 && year.from_start ? " (storages from its first day)" : "") +
+            "</td><td>" + std::to_string(year.days) +
             (partial ? " of " + std::to_string(year.year_days) : std::string()) + "</td><td>" +
-            std::to_string(year.left_out) + "</td>";
+            std::to_string(year.left_out.total()) + "</td>";
     if (counted == 0) {
       html += volume ? "<td>-</td><td>-</td><td>-</td>" : "<td>-</td><td>-</td>";
       for (std::size_t column = 1; column < ValueCount; ++column) html += "<td>-</td>";
@@ -105,51 +122,103 @@ std::string balance_table(const LumpedSeries& series, int start) {
     }
     html += "<td>" + readable_number(year.runoff / static_cast<double>(counted)) + "</td>";
     for (std::size_t column = 1; column < ValueCount; ++column) {
-      const double change = static_cast<double>(series.days[year.last_value][column]) -
-                            static_cast<double>(series.days[year.first_value][column]);
-      html += "<td>" + readable_number(change) + "</td>";
+      html += "<td>" +
+              readable_number(storage_change(series, year.change_from, year.last_value, column)) +
+              "</td>";
     }
     html += "</tr>\n";
   }
-  html += "</tbody>\n</table></div>\n";
+  html += "</tbody>\n";
+  // The whole series: the yearly changes add up to its change, from its first day taken to its
+  // last.
+  std::optional<std::size_t> first_taken;
+  std::optional<std::size_t> last_taken;
+  LeftOutDays left_out;
+  double runoff = 0.0;
+  for (std::size_t k = 0; k < series.days.size(); ++k) {
+    if (!left_out.take(series, k)) continue;
+    if (!first_taken) first_taken = k;
+    last_taken = k;
+    runoff += runoff_of(series, k);
+  }
+  if (first_taken) {
+    const auto counted = static_cast<std::int64_t>(series.days.size()) - left_out.total();
+    html += "<tfoot><tr class=\"period\"><td class=\"text\">whole series</td><td>" +
+            std::to_string(series.days.size()) + "</td><td>" + std::to_string(left_out.total()) +
+            "</td><td>" + readable_number(runoff) + "</td>";
+    if (volume) {
+      html += "<td>" + readable_number(volume_hm3(runoff, series.area_square_metres)) + "</td>";
+    }
+    html += "<td>" + readable_number(runoff / static_cast<double>(counted)) + "</td>";
+    for (std::size_t column = 1; column < ValueCount; ++column) {
+      html += "<td>" + readable_number(storage_change(series, *first_taken, *last_taken, column)) +
+              "</td>";
+    }
+    html += "</tr></tfoot>\n";
+  }
+  html += "</table></div>\n";
   return html;
 }
 
 }  // namespace
 
+std::optional<MeanAnnualRunoff> mean_annual_runoff(const LumpedSeries& series) {
+  const int start = series.water_year_start >= 2 && series.water_year_start <= 12
+                        ? series.water_year_start
+                        : 1;
+  MeanAnnualRunoff mean;
+  double runoff = 0.0;
+  std::int64_t year_days = 0;
+  for (const YearBalance& year : balances(series, start)) {
+    if (!year.complete()) continue;
+    ++mean.years;
+    year_days += year.year_days;
+    mean.days += year.counted();
+    runoff += year.runoff;
+  }
+  if (mean.days == 0) return std::nullopt;
+  mean.year_length = static_cast<double>(year_days) / static_cast<double>(mean.years);
+  mean.cm = runoff / static_cast<double>(mean.days) * mean.year_length;
+  mean.hydrological = start != 1;
+  return mean;
+}
+
 std::string water_balance_section(const LumpedSeries& series) {
   std::string html = "<h2>Water balance</h2>\n";
-  double runoff = 0.0;
-  std::int64_t counted = 0;
-  for (std::size_t k = 0; k < series.days.size(); ++k) {
-    if (series.missing(k)) continue;
-    runoff += runoff_of(series, k);
-    ++counted;
+  LeftOutDays left_out;
+  for (std::size_t k = 0; k < series.days.size(); ++k) left_out.take(series, k);
+  if (left_out.total() == static_cast<std::int64_t>(series.days.size())) {
+    return html + "<p class=\"mean-annual\">No day of the series has a value that the figures "
+                  "take.</p>\n<p class=\"left-out\">" +
+           markup_text(left_out_sentence(left_out, "the sums and means")) + "</p>\n";
   }
-  const auto left_out = static_cast<std::int64_t>(series.days.size()) - counted;
-  if (counted == 0) {
-    return html + "<p class=\"mean-annual\">No day of the series has a value.</p>\n";
+  const std::string kind = series.water_year_start >= 2 && series.water_year_start <= 12
+                               ? "hydrological year"
+                               : "calendar year";
+  if (const std::optional<MeanAnnualRunoff> mean = mean_annual_runoff(series)) {
+    html += "<p class=\"mean-annual\">Mean annual runoff: <span class=\"value\">" +
+            readable_number(mean->cm) + "</span> cm" +
+            (series.has_discharge()
+                 ? ", <span class=\"volume\">" +
+                       readable_number(volume_hm3(mean->cm, series.area_square_metres)) +
+                       "</span> hm\xC2\xB3 over the basin's " +
+                       readable_number(series.area_square_metres / 1e6) + " km\xC2\xB2"
+                 : std::string()) +
+            " (over the " + std::to_string(mean->years) + " complete " + kind +
+            (mean->years == 1 ? "" : "s") + " of the series: the mean RUNOFF of their " +
+            std::to_string(mean->days) + (mean->days == 1 ? " day" : " days") +
+            " taken, times their mean length of " + readable_number(mean->year_length) +
+            " days).</p>\n";
+  } else {
+    html += "<p class=\"mean-annual\">No mean annual runoff: the series holds no complete " +
+            kind + ", and the mean of part of a year is not a year's.</p>\n";
   }
-  const double mean_annual = runoff / static_cast<double>(counted) * 365.25;
-  html += "<p class=\"mean-annual\">Mean annual runoff: <span class=\"value\">" +
-          readable_number(mean_annual) + "</span> cm" +
-          (series.has_discharge()
-               ? ", <span class=\"volume\">" +
-                     readable_number(volume_hm3(mean_annual, series.area_square_metres)) +
-                     "</span> hm\xC2\xB3 over the basin's " +
-                     readable_number(series.area_square_metres / 1e6) + " km\xC2\xB2"
-               : std::string()) +
-          " (the mean RUNOFF of the " + std::to_string(counted) +
-          (counted == 1 ? " day" : " days") +
-          " with a value, times 365.25 days).</p>\n<p class=\"left-out\">";
-  html += left_out == 0 ? std::string("No day is written as missing.")
-                        : std::to_string(left_out) +
-                              (left_out == 1 ? " day written as missing is"
-                                             : " days written as missing are") +
-                              " left out of the sums and means.";
+  html += "<p class=\"left-out\">" + markup_text(left_out_sentence(left_out, "the sums and means"));
   html +=
-      " A storage's change is its value on the year's last day in the series less that on "
-      "its first; a year marked partial is only partly covered by the series.</p>\n";
+      " A storage's change over a year is its value on the year's last day less that on the "
+      "previous year's last day (the days left out skipped), so that the years' changes add up "
+      "to the whole series'; the first year's starts from its first day. A year marked partial "
+      "is only partly covered by the series.</p>\n";
   html += "<h3>Calendar years</h3>\n" + balance_table(series, 1);
   if (series.water_year_start >= 1 && series.water_year_start <= 12) {
     html += "<h3>Hydrological years, from the first of " +

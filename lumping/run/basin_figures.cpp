@@ -12,6 +12,7 @@
 #include "basin_summary.h"
 #include "dates.h"
 #include "io/units.h"
+#include "outputs/sections.h"
 #include "outputs/series.h"
 #include "outputs/text.h"
 #include "run/lumping_run.h"
@@ -24,9 +25,14 @@ constexpr std::int32_t FiguresUnit = 40;
 
 }  // namespace
 
-void LumpingRun::write_figures(bool lumped) const {
+bool figures_asked() {
   const char* const file = std::getenv(FiguresVariable);
-  if (file == nullptr || *file == '\0') return;
+  return file != nullptr && *file != '\0';
+}
+
+void LumpingRun::write_figures(bool lumped) const {
+  if (!figures_asked()) return;
+  const char* const file = std::getenv(FiguresVariable);
   BasinFigures figures;
   figures.name = options_.name;
   if (figures.name.empty()) {
@@ -39,12 +45,9 @@ void LumpingRun::write_figures(bool lumped) const {
     figures.last_day = iso_date(end_seq_);
     figures.days = std::to_string(days());
     outputs::append_float(figures.total_area, static_cast<float>(total_area_));
-    // The lumped values as the outputs see them, so that a day written as missing is left out
-    // exactly where they show it as missing.
-    outputs::LumpedSeries series;
-    series.days = {weighted_sum_.data(), static_cast<std::size_t>(days())};
-    series.coverage = coverage_;
-    series.gaps = gaps_;
+    // The lumped values as the report's figures take them: only the days the run trusts.
+    outputs::LumpedSeries series = day_view();
+    series.water_year_start = options_.water_year_month();
     std::array<double, record::Layout.value_count> sums{};
     std::int64_t counted = 0;
     // The small hydrograph of the index page: the mean RUNOFF of each of `parts` equal parts of
@@ -54,7 +57,7 @@ void LumpingRun::write_figures(bool lumped) const {
     std::vector<double> part_sums(static_cast<std::size_t>(parts));
     std::vector<std::int64_t> part_days(static_cast<std::size_t>(parts));
     for (std::size_t day = 0; day < series.days.size(); ++day) {
-      if (series.missing(day)) continue;
+      if (!series.trusted(day)) continue;
       for (std::size_t column = 0; column < sums.size(); ++column) {
         sums[column] += static_cast<double>(series.days[day][column]);
       }
@@ -69,8 +72,9 @@ void LumpingRun::write_figures(bool lumped) const {
         outputs::append_float(figures.means[column],
                               static_cast<float>(sums[column] / static_cast<double>(counted)));
       }
-      outputs::append_float(figures.annual_runoff,
-                            static_cast<float>(sums[0] / static_cast<double>(counted) * 365.25));
+    }
+    if (const std::optional<outputs::MeanAnnualRunoff> mean = outputs::mean_annual_runoff(series)) {
+      outputs::append_float(figures.annual_runoff, static_cast<float>(mean->cm));
     }
     for (std::size_t part = 0; part < part_sums.size(); ++part) {
       if (part > 0) figures.hydrograph += ',';

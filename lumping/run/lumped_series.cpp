@@ -26,19 +26,14 @@ std::string LumpingRun::read_observed() {
 
 std::string LumpingRun::fit_observed() {
   const auto day_count = static_cast<std::size_t>(std::max<std::int64_t>(days(), 0));
-  // A day written as missing, as LumpedSeries::missing tells it.
-  const auto missing = [this](std::size_t day) {
-    return gaps_ != Gaps::Keep && day < coverage_.size() && coverage_[day] < 1.0f &&
-           weighted_sum_[day][Runoff] == MissingValue;
-  };
-  const auto runoff = [this, &missing](std::size_t day) {
-    return missing(day) ? NoValue : static_cast<double>(weighted_sum_[day][Runoff]);
-  };
+  const outputs::LumpedSeries view = day_view();
   if (const std::optional<double> unit = square_metres_per(options_.area_unit)) {
     area_square_metres_ = total_area_ * *unit;
     discharge_.resize(day_count);
     for (std::size_t day = 0; day < day_count; ++day) {
-      discharge_[day] = discharge(runoff(day), area_square_metres_);
+      discharge_[day] = view.missing(day) ? NoValue
+                                          : discharge(static_cast<double>(view.days[day][Runoff]),
+                                                      area_square_metres_);
     }
   }
   if (options_.observed.empty()) return {};
@@ -54,12 +49,20 @@ std::string LumpingRun::fit_observed() {
     return diagnostics::detail_line(options_.observed, 0,
                                     "a series in m3/s needs --area-unit, the unit of the areas");
   }
+  // Only the days whose lumped value the run trusts are compared (LumpedSeries::left_out).
   std::vector<double> simulated(day_count);
+  std::int64_t untrusted = 0;
   for (std::size_t day = 0; day < day_count; ++day) {
-    simulated[day] =
-        observed::in_unit(unit, runoff(day), day < discharge_.size() ? discharge_[day] : NoValue);
+    if (!view.trusted(day)) {
+      simulated[day] = NoValue;
+      ++untrusted;
+      continue;
+    }
+    simulated[day] = observed::in_unit(unit, static_cast<double>(view.days[day][Runoff]),
+                                       day < discharge_.size() ? discharge_[day] : NoValue);
   }
   scores_ = compute_scores(simulated, observed_);
+  scores_->days_untrusted = untrusted;
   if (scores_->days_compared == 0) {
     return diagnostics::detail_line(options_.observed, 0,
                                     "no day from " + iso_date(start_seq_) + " to " +
@@ -69,13 +72,19 @@ std::string LumpingRun::fit_observed() {
   return {};
 }
 
-outputs::LumpedSeries LumpingRun::lumped_series(double seconds) const {
+outputs::LumpedSeries LumpingRun::day_view() const {
   outputs::LumpedSeries series;
-  series.basin_line = basin_line_;
   series.first_seq = start_seq_;
   series.days = {weighted_sum_.data(), static_cast<std::size_t>(std::max<std::int64_t>(days(), 0))};
   series.coverage = coverage_;
+  series.repeated = repeated_;
   series.gaps = gaps_;
+  return series;
+}
+
+outputs::LumpedSeries LumpingRun::lumped_series(double seconds) const {
+  outputs::LumpedSeries series = day_view();
+  series.basin_line = basin_line_;
   series.name = options_.name;
   if (series.name.empty()) {
     std::error_code error;

@@ -29,6 +29,9 @@ namespace lumping::run {
 inline constexpr std::int32_t RunUnit = 10;
 inline constexpr std::int32_t FirstOutputUnit = RunUnit + 1;
 
+// Whether the many-basin run that started this one asks for the basin's figures.
+bool figures_asked();
+
 class LumpingRun {
  public:
   explicit LumpingRun(const RunOptions& options);
@@ -50,6 +53,8 @@ class LumpingRun {
   void writing_pass();
   void write_check_table() const;
   outputs::LumpedSeries lumped_series(double seconds) const;
+  // The lumped days with what tells which of them the figures take, and nothing else.
+  outputs::LumpedSeries day_view() const;
   // For the summary of a many-basin run: the basin's figures, to the file that the environment
   // names, if it names one (basin_figures.cpp).
   void write_figures(bool lumped) const;
@@ -85,6 +90,7 @@ class LumpingRun {
   std::vector<double> missing_area_;
   std::vector<std::int64_t> missing_days_;  // of one file, reused
   std::vector<float> coverage_;
+  std::vector<std::uint8_t> repeated_;  // 1: a day that a sub-basin of some area has twice
   // The area of the sub-basins that a run lumps (those with a daily file), known from the start,
   // so that a finding on one file can say what share of the area it concerns.
   double lumped_area_ = 0.0;

@@ -15,7 +15,10 @@ LumpingRun::LumpingRun(const RunOptions& options)
     : options_(options),
       max_days_(options.day_limit()),
       gaps_(options.gap_choice()),
-      coverage_kept_(options.any_output() || options.gap_choice() != Gaps::Keep),
+      // The figures of a fit and of a many-basin run's summary take only the days the run
+      // trusts, which the coverage tells.
+      coverage_kept_(options.any_output() || options.gap_choice() != Gaps::Keep ||
+                     !options.observed.empty() || figures_asked()),
       started_(std::chrono::steady_clock::now()) {
   subbasin_area_.fill(MissingArea);
 }

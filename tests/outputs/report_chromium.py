@@ -128,7 +128,8 @@ scores = document.xpath("//table[@class='scores']/tbody/tr")
 check(len(scores) == 10 and all(row.get("data-value") for row in scores),
       f"{len(scores)} rows of scores")
 points = document.xpath("//*[local-name()='g'][@class='scatter-points']")
-check(len(points) == 1 and points[0].get("data-days") == str(gauge_days),
+# The day that the third file lacks is lumped over the whole area by --gaps keep: not compared.
+check(len(points) == 1 and points[0].get("data-days") == str(gauge_days - 1),
       f"the scatter's days: {points[0].get('data-days') if points else None} of {gauge_days}")
 check(document.xpath("//*[local-name()='path'][@class='duration observed']"),
       "no observed flow duration curve")
