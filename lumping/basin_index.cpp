@@ -125,7 +125,8 @@ std::string area_cell(const Entry& entry) {
 // A mean annual runoff is a mean over complete years: a basin whose series holds none has none.
 std::string runoff_cell(const Entry& entry) {
   if (!lumped(entry.row)) return {};
-  if (entry.row.figures->annual_runoff.empty()) return "<span class=\"none\">no complete year</span>";
+  if (entry.row.figures->annual_runoff.empty())
+    return "<span class=\"none\">no complete year</span>";
   return readable(entry.row.figures->annual_runoff, 4);
 }
 

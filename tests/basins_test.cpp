@@ -403,9 +403,8 @@ TEST_F(ManyBasins, SummaryFileTellsWhatHappenedToEachBasin) {
     // by the area of sub-basin 1 alone.
     std::string warn_figures;
   };
-  const Case cases[] = {{"keep", "4.1,1,2,3,4,5"},
-                        {"missing", "4.1,1,2,3,4,5"},
-                        {"area", "3.98,1,2,3,4,5"}};
+  const Case cases[] = {
+      {"keep", "4.1,1,2,3,4,5"}, {"missing", "4.1,1,2,3,4,5"}, {"area", "3.98,1,2,3,4,5"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gaps);
     std::vector<std::string> arguments = {"--gaps", c.gaps};

@@ -390,7 +390,8 @@ TEST(OutputsReport, MeanAnnualRunoffIsOverCompleteYearsOnly) {
       const year_month_day date{day};
       if (subbasin == 2 && date == 2000y / June / 15) continue;
       std::array<char, 96> line{};
-      std::snprintf(line.data(), line.size(), "%2u%2u%4d %s 0.0000E+00 0.0000E+00 0.0000E+00 "
+      std::snprintf(line.data(), line.size(),
+                    "%2u%2u%4d %s 0.0000E+00 0.0000E+00 0.0000E+00 "
                     "0.0000E+00 0.0000E+00\n",
                     unsigned(date.day()), unsigned(date.month()), int(date.year()),
                     date.year() == 2000y ? "0.1000E+01" : "0.3000E+01");

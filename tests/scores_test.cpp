@@ -127,7 +127,8 @@ TEST(Scores, AScoreThatIsNotDefinedIsNaN) {
        {-1, 2, 3},
        {1, 2, 3},
        "days_compared=3 nse=-1 log_nse=nan kge=-0.132542 kge_r=0.960769 kge_alpha=2.08167 "
-       "kge_beta=0.666667 kge_gamma=3.1225 kge_2012=-1.14887 pbias=-33.3333 rmse=1.1547 days_untrusted=0"},
+       "kge_beta=0.666667 kge_gamma=3.1225 kge_2012=-1.14887 pbias=-33.3333 rmse=1.1547 "
+       "days_untrusted=0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(lumping::scores_text(lumping::compute_scores(c.simulated, c.observed)), c.text)

@@ -130,9 +130,10 @@ std::string floods_section(const LumpedSeries& series) {
     }
     html += "</tr>\n";
   }
-  html += "</tbody>\n</table></div>\n<p class=\"left-out\">" +
-          markup_text(left_out_sentence(left_out, "the wettest year's total and the largest days")) +
-          "</p>\n";
+  html +=
+      "</tbody>\n</table></div>\n<p class=\"left-out\">" +
+      markup_text(left_out_sentence(left_out, "the wettest year's total and the largest days")) +
+      "</p>\n";
   return html;
 }
 

@@ -36,9 +36,10 @@ std::string regime_section(const LumpedSeries& series) {
   }
   std::string html =
       "<h2>Regime</h2>\n<div class=\"chart regime\">" + bar_chart_svg(chart) + "</div>\n";
-  html += "<p>The mean RUNOFF of the days of each calendar month over the period; a month "
-          "without a day taken has no bar. " +
-          markup_text(left_out_sentence(left_out, "the means")) + "</p>\n";
+  html +=
+      "<p>The mean RUNOFF of the days of each calendar month over the period; a month "
+      "without a day taken has no bar. " +
+      markup_text(left_out_sentence(left_out, "the means")) + "</p>\n";
   return html;
 }
 

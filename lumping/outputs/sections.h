@@ -1,7 +1,7 @@
 // The report's sections that answer a hydrologist's first questions about the lumped series:
 // how well it fits the gauge, how much water per year, in which months, how often which flow,
-// the floods, and which sub-basin gives what. Each is an HTML fragment with its heading, written in a file of its own.
-// A day written as missing enters none of their sums, means or curves.
+// the floods, and which sub-basin gives what. Each is an HTML fragment with its heading, written in
+// a file of its own. A day written as missing enters none of their sums, means or curves.
 #pragma once
 
 #include <chrono>

@@ -96,7 +96,9 @@ struct LumpedSeries {
     return repeated_day(day) ? LeftOut::Repeated : LeftOut::None;
   }
   // Whether the figures take the day's values.
-  bool trusted(std::size_t day) const { return day < days.size() && left_out(day) == LeftOut::None; }
+  bool trusted(std::size_t day) const {
+    return day < days.size() && left_out(day) == LeftOut::None;
+  }
   bool has_discharge() const { return !discharge.empty() && area_square_metres > 0.0; }
   bool has_observed() const { return !observed.empty(); }
   // The gauge's value of the day of index `day` as a depth of runoff in cm/day, RUNOFF's unit,

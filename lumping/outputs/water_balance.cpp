@@ -4,8 +4,8 @@
 // years. Only the days that the figures take enter a sum (LumpedSeries::left_out); a year the
 // series covers only in part is marked, since its total is not a year's.
 #include <array>
-#include <optional>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,8 +105,8 @@ std::string balance_table(const LumpedSeries& series, int start) {
     const std::int64_t counted = year.counted();
     html += std::string(partial ? "<tr class=\"partial\">" : "<tr>") + "<td class=\"text\">" +
             year_label(year, start) + (partial ? " (partial)" : "") +
-            (counted > 0 && year.from_start ? " (storages from its first day)" : "") +
-            "</td><td>" + std::to_string(year.days) +
+            (counted > 0 && year.from_start ? " (storages from its first day)" : "") + "</td><td>" +
+            std::to_string(year.days) +
             (partial ? " of " + std::to_string(year.year_days) : std::string()) + "</td><td>" +
             std::to_string(year.left_out.total()) + "</td>";
     if (counted == 0) {
@@ -163,9 +163,8 @@ std::string balance_table(const LumpedSeries& series, int start) {
 }  // namespace
 
 std::optional<MeanAnnualRunoff> mean_annual_runoff(const LumpedSeries& series) {
-  const int start = series.water_year_start >= 2 && series.water_year_start <= 12
-                        ? series.water_year_start
-                        : 1;
+  const int start =
+      series.water_year_start >= 2 && series.water_year_start <= 12 ? series.water_year_start : 1;
   MeanAnnualRunoff mean;
   double runoff = 0.0;
   std::int64_t year_days = 0;
@@ -188,8 +187,9 @@ std::string water_balance_section(const LumpedSeries& series) {
   LeftOutDays left_out;
   for (std::size_t k = 0; k < series.days.size(); ++k) left_out.take(series, k);
   if (left_out.total() == static_cast<std::int64_t>(series.days.size())) {
-    return html + "<p class=\"mean-annual\">No day of the series has a value that the figures "
-                  "take.</p>\n<p class=\"left-out\">" +
+    return html +
+           "<p class=\"mean-annual\">No day of the series has a value that the figures "
+           "take.</p>\n<p class=\"left-out\">" +
            markup_text(left_out_sentence(left_out, "the sums and means")) + "</p>\n";
   }
   const std::string kind = series.water_year_start >= 2 && series.water_year_start <= 12
@@ -210,8 +210,8 @@ std::string water_balance_section(const LumpedSeries& series) {
             " taken, times their mean length of " + readable_number(mean->year_length) +
             " days).</p>\n";
   } else {
-    html += "<p class=\"mean-annual\">No mean annual runoff: the series holds no complete " +
-            kind + ", and the mean of part of a year is not a year's.</p>\n";
+    html += "<p class=\"mean-annual\">No mean annual runoff: the series holds no complete " + kind +
+            ", and the mean of part of a year is not a year's.</p>\n";
   }
   html += "<p class=\"left-out\">" + markup_text(left_out_sentence(left_out, "the sums and means"));
   html +=
