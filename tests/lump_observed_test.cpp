@@ -92,7 +92,8 @@ TEST_F(LumpObserved, TheScoresLineIsWrittenOnlyWhenAskedFor) {
        {"--observed", "obs.csv", "--observed-unit", "cm/day", "--scores"},
        "date,runoff\n2000-12-31,7\n2001-01-01,1\n2001-01-02,-9999\n2001-01-03,0\n2001-01-04,7\n",
        "lump: scores: days_compared=2 nse=0.5 log_nse=0.966322 kge=0.292893 kge_r=1 "
-       "kge_alpha=0.5 kge_beta=0.5 kge_gamma=1 kge_2012=0.5 pbias=-50 rmse=0.353553 days_untrusted=0\n"},
+       "kge_alpha=0.5 kge_beta=0.5 kge_gamma=1 kge_2012=0.5 pbias=-50 rmse=0.353553 "
+       "days_untrusted=0\n"},
   };
   for (const Case& c : cases) {
     dir.write("obs.csv", c.observed);
@@ -143,6 +144,75 @@ TEST_F(LumpObserved, TheDischargeOfEachAreaUnitIsTheHandComputedOne) {
         << c.unit << ": " << result.standard_error;
     EXPECT_LT(score_of(result.standard_error, "rmse"), 1e-6)
         << c.unit << ": " << result.standard_error;
+  }
+}
+
+// A gauge whose water is more than ten times the lumped series', or less than a tenth of it, is
+// most likely in another unit than the one named: the run says so, naming the options, and still
+// scores. Lumped 0.5, 1, 0 cm/day: 1.5 cm against 17 (beta 0.0882), against 0.17 (8.82: no
+// warning), and 1, 2, 0 m3/s over 17.28 km2 against a gauge a hundredth of it (beta 100).
+TEST_F(LumpObserved, AGaugeOffByMoreThanTenfoldIsWarnedOf) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* observed;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {{"--observed-unit", "cm/day"},
+       "d,q\n2001-01-01,4\n2001-01-02,12\n2001-01-03,1\n",
+       "lump: warning: obs.csv: the lumped series has 0.0882 times the observed water "
+       "(kge_beta): the unit of the gauge's values (--observed-unit cm/day) may be wrong\n"},
+      {{"--observed-unit", "cm/day"},
+       "d,q\n2001-01-01,0.04\n2001-01-02,0.12\n2001-01-03,0.01\n",
+       ""},
+      {{"--area-unit", "km2"},
+       "d,q\n2001-01-01,0.01\n2001-01-02,0.02\n2001-01-03,0\n",
+       "lump: warning: obs.csv: the lumped series has 100 times the observed water (kge_beta): "
+       "the unit of the gauge's values (--observed-unit m3/s) or of the areas (--area-unit km2) "
+       "may be wrong\n"},
+  };
+  for (const Case& c : cases) {
+    write_basin(dir, {}, "4.32", "12.96");
+    dir.write("obs.csv", c.observed);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--observed", "obs.csv"});
+    const ProgramResult result = lump(dir, arguments);
+    EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_error, native_lines(c.warning));
+    arguments.push_back("--check");
+    const ProgramResult check = lump(dir, arguments);
+    EXPECT_EQ(check.standard_error.find(
+                  c.warning.empty() ? "(kge_beta)" : native_lines(c.warning)) != std::string::npos,
+              !c.warning.empty())
+        << check.standard_error;
+  }
+}
+
+// A day that part of the area lacks is lumped by --gaps keep over the whole area, low by the
+// missing share: the scores leave it out and say so, where --gaps area scores it. Sub-basin 2
+// (3/4 of the area) lacks 2001-01-02, which keep lumps as 0.25.
+TEST_F(LumpObserved, APartlyCoveredDayIsScoredOnlyWhereItsValueIsTrusted) {
+  dir.write("OUTPUT02.SUP",
+            "h1\nh2\nh3\n"
+            " 1 12001 0.5000E+00 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01\n"
+            " 3 12001 0.0000E+00 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01 0.1000E+01\n");
+  dir.write("obs.csv", "date,runoff\n2001-01-01,0.4\n2001-01-02,1.2\n2001-01-03,0.1\n");
+  struct Case {
+    const char* gaps;
+    const char* counts;
+  };
+  const Case cases[] = {
+      {"keep", "days_compared=2 "}, {"area", "days_compared=3 "}, {"missing", "days_compared=2 "}};
+  for (const Case& c : cases) {
+    const ProgramResult result = lump(dir, {"-q", "--gaps", c.gaps, "--observed", "obs.csv",
+                                            "--observed-unit", "cm/day", "--scores"});
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_error.rfind("lump: scores: " + std::string(c.counts), 0), 0u)
+        << c.gaps << ": " << result.standard_error;
+    EXPECT_NE(result.standard_error.find(std::string_view(c.gaps) == "area" ? " days_untrusted=0"
+                                                                            : " days_untrusted=1"),
+              std::string::npos)
+        << c.gaps << ": " << result.standard_error;
   }
 }
 

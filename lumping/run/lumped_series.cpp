@@ -1,12 +1,15 @@
 // What the further outputs are made of: the lumped days, the rows of the sub-basins, what the
 // run knows about itself, and the discharge and the fit to an observed series.
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
 #include "dates.h"
 #include "discharge.h"
+#include "io/console.h"
 #include "observed.h"
 #include "run/lumping_run.h"
 
@@ -69,7 +72,25 @@ std::string LumpingRun::fit_observed() {
                                         iso_date(end_seq_) +
                                         " has both a lumped and an observed value");
   }
+  warn_of_units(scores_->kge_beta);
   return {};
+}
+
+// A gauge read in the wrong unit, or areas in another unit than named, is off by a factor that
+// no fit explains: ten times the water or a tenth of it is a unit long before it is a model.
+void LumpingRun::warn_of_units(double bias_ratio) {
+  if (!(bias_ratio > 10.0 || bias_ratio < 0.1)) return;
+  std::array<char, 32> ratio{};
+  std::snprintf(ratio.data(), ratio.size(), "%.3g", bias_ratio);
+  std::string what = "the lumped series has " + std::string(ratio.data()) +
+                     " times the observed water (kge_beta): the unit of the gauge's values "
+                     "(--observed-unit " +
+                     std::string(observed::name_of(options_.observed_unit_choice())) + ")";
+  if (options_.observed_unit_choice() == observed::Unit::CubicMetresPerSecond) {
+    what += " or of the areas (--area-unit " + options_.area_unit + ")";
+  }
+  warnings_.push_back(std::string(io::program_name()) + ": warning: " + options_.observed + ": " +
+                      what + " may be wrong");
 }
 
 outputs::LumpedSeries LumpingRun::day_view() const {

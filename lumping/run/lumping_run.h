@@ -65,6 +65,8 @@ class LumpingRun {
   // they are known, never in the loop of a pass: the error line of an observed series that has
   // no day in common with them, or empty.
   std::string fit_observed();
+  // A warning when the lumped and the observed water differ by more than a factor of ten.
+  void warn_of_units(double bias_ratio);
   std::int64_t days() const { return std::int64_t{end_seq_} - start_seq_ + 1; }
   float area_of(std::int32_t subbasin) const {
     return subbasin_area_[static_cast<std::size_t>(subbasin - 1)];

@@ -70,9 +70,14 @@ int LumpingRun::check() {
   }
   write_check_table();
   if (stops_.empty()) {
+    const std::size_t before = warnings_.size();
     if (const std::string error = fit_observed(); !error.empty()) {
       io::write_error_line(error);
       return ExitUsageError;
+    }
+    // The fit's own warnings come after the table, which tells those of the files.
+    for (std::size_t i = before; i < warnings_.size() && !options_.quiet; ++i) {
+      io::write_error_line(warnings_[i]);
     }
   }
   return stops_.empty() && warnings_.empty() ? ExitNormal : ExitStopped;
