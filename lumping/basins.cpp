@@ -69,7 +69,7 @@ SummaryRow summary_row(const std::string& directory, const BasinOutcome& outcome
   const std::string_view first_line =
       first_error.ends_with('\r') ? first_error.substr(0, first_error.size() - 1) : first_error;
   if (exited && outcome.status == ExitNormal) {
-    const bool warned = !outcome.standard_error.empty() || (figures && figures->warnings > 0);
+    const bool warned = holds_warning(outcome.standard_error) || (figures && figures->warnings > 0);
     row.outcome = warned ? "warnings" : "lumped";
   } else if (exited && outcome.status == ExitStopped) {
     row.outcome = "stopped";

@@ -38,16 +38,6 @@ std::string prefixed(std::string_view shown, std::string_view text) {
   return block;
 }
 
-// Whether a lumped basin's standard error holds a warning: the line of --scores was asked for.
-bool warned(std::string_view text) {
-  const std::string scores_line =
-      std::string(wenlo::io::program_name()) + ": " + std::string(ScoresLineLead);
-  const std::vector<std::string_view> lines = lines_of(text);
-  return std::any_of(lines.begin(), lines.end(), [&scores_line](std::string_view line) {
-    return !line.starts_with(scores_line);
-  });
-}
-
 std::string seconds_text(std::chrono::steady_clock::duration elapsed) {
   std::array<char, 32> text{};
   std::snprintf(text.data(), text.size(), "%.1f s", std::chrono::duration<double>(elapsed).count());
@@ -79,6 +69,15 @@ void append_escaped(std::string& into, unsigned char byte) {
 }
 
 }  // namespace
+
+bool holds_warning(std::string_view standard_error) {
+  const std::string scores_line =
+      std::string(wenlo::io::program_name()) + ": " + std::string(ScoresLineLead);
+  const std::vector<std::string_view> lines = lines_of(standard_error);
+  return std::any_of(lines.begin(), lines.end(), [&scores_line](std::string_view line) {
+    return !line.starts_with(scores_line);
+  });
+}
 
 std::string shown_directory(std::string_view directory) {
   bool plain = true;
@@ -125,7 +124,7 @@ void BasinsConsole::finished(std::string_view directory, const BasinOutcome& out
                          ? outcome.status
                          : wenlo::io::ReportExitStatus;
   if (status == ExitNormal) ++lumped_;
-  if (status == ExitNormal && !check_ && !outcome.standard_error.empty()) ++with_warnings_;
+  if (status == ExitNormal && !check_ && holds_warning(outcome.standard_error)) ++with_warnings_;
   if (status == ExitStopped) ++stopped_;
   if (status == wenlo::io::ReportExitStatus) ++failed_;
   highest_status_ = std::max(highest_status_, status);
@@ -184,7 +183,7 @@ void BasinsConsole::summary() {
 std::string BasinsConsole::outcome_text(int status, const BasinOutcome& outcome) const {
   if (status == ExitNormal) {
     if (check_) return "checked, clean";
-    return warned(outcome.standard_error) ? "lumped, with warnings" : "lumped";
+    return holds_warning(outcome.standard_error) ? "lumped, with warnings" : "lumped";
   }
   if (status == ExitStopped) {
     if (check_) return "checked, with findings";

@@ -19,6 +19,11 @@ struct BasinOutcome {
   std::string standard_output;  // kept only with --check
 };
 
+// Whether a lumped basin's standard error holds a warning: any line but the --scores line, which
+// was asked for. The console's count, its line for the basin, the summary and the index all ask
+// this.
+bool holds_warning(std::string_view standard_error);
+
 // A directory as its lines show it: as it stands, unless it holds a control character (a line
 // end would split the line); then quoted as the shell reads it back, as ls does ('a'$'\n''b').
 std::string shown_directory(std::string_view directory);

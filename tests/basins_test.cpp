@@ -1234,4 +1234,33 @@ TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {
 
 #endif
 
+// The --scores line was asked for and is no warning: basins with scores and no finding are
+// lumped in the console's count, the summary and the index, and --strict lets them pass.
+TEST_F(ManyBasins, ARunWithScoresAndNoFindingIsLumped) {
+  if (!lumping::observed::built()) GTEST_SKIP() << "this build reads no observed series";
+  for (const char* basin : {"a", "b"}) {
+    write_basin(root / basin, Basin::Good, 0);
+    testing_support::write_file(root / basin / "gauge.csv",
+                                "date,runoff\n2001-03-01,1\n2001-03-02,3\n2001-03-03,2\n");
+  }
+  const ProgramResult result = lump(
+      {"--strict", "--scores", "--observed", "gauge.csv", "--observed-unit", "cm/day", "--summary",
+       "summary.csv", "--report", "report.html", "--index", "index.html", "a", "b"},
+      root);
+  EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+  expect_summary(result.standard_output,
+                 "2 basins: 2 lumped, 0 with warnings, 0 stopped, 0 failed");
+  const std::vector<std::string> lines = lines_of(top.read("runs/summary.csv"));
+  ASSERT_EQ(lines.size(), 3u);
+  for (const char* row : {lines[1].c_str(), lines[2].c_str()}) {
+    EXPECT_NE(std::string(row).find(",lumped,0,,0,"), std::string::npos) << row;
+  }
+  const std::vector<std::string> rows = index_rows(top.read("runs/index.html"));
+  ASSERT_EQ(rows.size(), 2u);
+  for (const std::string& row : rows) {
+    EXPECT_NE(row.find("class=\"lumped\""), std::string::npos) << row;
+    EXPECT_EQ(cell_of(row, "outcome"), "lumped") << row;
+  }
+}
+
 }  // namespace
