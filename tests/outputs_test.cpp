@@ -276,8 +276,9 @@ TEST(OutputsGaps, EachChoiceIsWhatTheOutputsHoldAndSay) {
     std::size_t subpaths;    // of the hydrograph's path
   };
   const Case cases[] = {
-      {"keep", "1995-01-02,2,0.125,0,0,0,0,0.25", "1995-01-03,4,1.375,0,0,0,0,1",
-       "1 day has records of less than the whole area (1995-01-02, 25 %)",
+      {"keep", "1995-01-02,2,0.125,0,0,0,0,0.25", "1995-01-03,4,1.375,0,0,0,0,0.75",
+       "2 days have records of less than the whole area (the least 25 %, on 1995-01-02), 1 of "
+       "them because a daily file has it more than once",
        "With --gaps keep, the total area divides it, so its mean leaves out the area without a "
        "record.",
        1},
@@ -305,7 +306,8 @@ TEST(OutputsGaps, EachChoiceIsWhatTheOutputsHoldAndSay) {
     EXPECT_EQ(result.standard_error, plain.standard_error);
     EXPECT_EQ(dir.read("OUTPUTDM.SUP"), plain_lumped);
     // The repeated day counts the first sub-basin twice under keep, (2 + 2 + 12) / 4, once under
-    // area, (2 + 12) / 4, and is written as missing under missing.
+    // area, (2 + 12) / 4, and is written as missing under missing; under keep and missing its
+    // coverage leaves out the repeating sub-basin's share.
     EXPECT_EQ(dir.read("series.csv"),
               std::string("date,RUNOFF,USZM,LSZM,GROUND,SURFACE,SNOW,coverage\n"
                           "1995-01-01,4,1.25,0,0,0,0,1\n") +
@@ -355,8 +357,8 @@ TEST(OutputsGaps, EachChoiceIsWhatTheOutputsHoldAndSay) {
       const std::string text = marks;
       const std::size_t group = text.find("<g class=\"coverage\"");
       ASSERT_NE(group, std::string::npos);
-      // Under missing the repeated day joins the mark.
-      EXPECT_NE(text.find(std::string_view(c.gaps) == "missing"
+      // Under keep and missing the repeated day joins the mark.
+      EXPECT_NE(text.find(std::string_view(c.gaps) != "area"
                               ? "data-first-day=\"1995-01-02\" data-last-day=\"1995-01-03\" "
                                 "data-days=\"2\"><title>1995-01-02 to 1995-01-03: 2 days under "
                                 "full coverage, the least 25 %"

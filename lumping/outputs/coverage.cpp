@@ -128,7 +128,7 @@ std::string coverage_sentence(const LumpedSeries& series) {
   text += count == 1 ? date(least_day) + ", " + partial_percent_text(least)
                      : "the least " + partial_percent_text(least) + ", on " + date(least_day);
   text += ")";
-  if (repeated > 0 && series.gaps == Gaps::Missing) {
+  if (repeated > 0 && series.gaps != Gaps::Area) {
     text += ", " + std::to_string(repeated) + (repeated == 1 ? " of them" : " of them") +
             " because a daily file has it more than once, which leaves that file's record "
             "untrusted";

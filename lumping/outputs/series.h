@@ -33,8 +33,9 @@ struct LumpedSeries {
   std::int32_t first_seq = 0;  // the day sequence number of the first day of the common range
   // The lumped values of each day, from the first day on; one entry a day.
   std::span<const std::array<float, ValueCount>> days;
-  // Each day's coverage: the share of the total area whose sub-basins had a record of it (1 for a
-  // day of every one); one entry a day.
+  // Each day's coverage: the share of the total area whose sub-basins had one record of it (1 for
+  // a day of every one; under --gaps keep and missing a sub-basin that has the day twice counts as
+  // without one); one entry a day.
   std::span<const float> coverage;
   // Whether a day of coverage under 1 is written as missing (--gaps missing), and how such days
   // were lumped.
@@ -92,8 +93,8 @@ struct LumpedSeries {
     if (missing(day)) return LeftOut::Missing;
     if (!(coverage_of(day) > 0.0f)) return LeftOut::Uncovered;
     if (gaps != Gaps::Keep) return LeftOut::None;
-    if (coverage_of(day) < 1.0f) return LeftOut::Partial;
-    return repeated_day(day) ? LeftOut::Repeated : LeftOut::None;
+    if (repeated_day(day)) return LeftOut::Repeated;
+    return coverage_of(day) < 1.0f ? LeftOut::Partial : LeftOut::None;
   }
   // Whether the figures take the day's values.
   bool trusted(std::size_t day) const {

@@ -67,10 +67,15 @@ std::string LumpingRun::fit_observed() {
   scores_ = compute_scores(simulated, observed_);
   scores_->days_untrusted = untrusted;
   if (scores_->days_compared == 0) {
-    return diagnostics::detail_line(options_.observed, 0,
-                                    "no day from " + iso_date(start_seq_) + " to " +
-                                        iso_date(end_seq_) +
-                                        " has both a lumped and an observed value");
+    return diagnostics::detail_line(
+        options_.observed, 0,
+        "no day from " + iso_date(start_seq_) + " to " + iso_date(end_seq_) +
+            (untrusted == 0 ? std::string(" has both a lumped and an observed value")
+                            : " has both an observed value and a lumped value that the run "
+                              "trusts (" +
+                                  std::to_string(untrusted) + (untrusted == 1 ? " day" : " days") +
+                                  " lumped from part of the area, none of it, or a repeated "
+                                  "record; see --gaps)"));
   }
   warn_of_units(scores_->kge_beta);
   return {};

@@ -327,14 +327,15 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
     for (const std::int64_t day_index : missing_days_) {
       missing_area_[static_cast<std::size_t>(day_index - 1)] += static_cast<double>(area);
     }
-    // A repeated day's value cannot be trusted: under --gaps missing its sub-basin counts as
-    // without a record of it, so that the day is written as missing and its coverage says so.
-    // The day of a sub-basin of area 0 enters no value, so it changes nothing.
+    // A repeated day's value cannot be trusted where it counts more than once: under --gaps keep
+    // and missing its sub-basin counts as without a single record of it, so that the coverage
+    // says so and missing writes the day as missing. Under area it counts once. The day of a
+    // sub-basin of area 0 enters no value, so it changes nothing.
     if (area != 0.0f) {
       for (const std::int64_t day_index : findings.repeated_days()) {
         const auto at = static_cast<std::size_t>(day_index - 1);
         repeated_[at] = 1;
-        if (gaps_ == Gaps::Missing) missing_area_[at] += static_cast<double>(area);
+        if (gaps_ != Gaps::Area) missing_area_[at] += static_cast<double>(area);
       }
     }
   } else {

@@ -37,8 +37,9 @@ for gaps in ("keep", "area", "missing"):
     make_basin(directory, days, subbasins, seed=2027)
     bend_basin(directory, missing=(2, missing_day), repeated=(3, repeated_day))
     values, coverage = irregular_expected(directory, subbasins, days, gaps)
-    # Under missing the repeated day is as untrusted as the missing one.
-    partial = [missing_day, repeated_day] if gaps == "missing" else [missing_day]
+    # Under keep and missing the repeated day is as untrusted as the missing one; area counts it
+    # once.
+    partial = [missing_day] if gaps == "area" else [missing_day, repeated_day]
     check((coverage[partial] < 1).all() and (np.delete(coverage, partial) == 1).all(),
           "the fixture's coverage")
     check((np.isnan(values[partial]).all(axis=1) == (gaps == "missing")).all(),

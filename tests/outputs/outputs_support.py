@@ -177,7 +177,8 @@ def irregular_expected(directory: str, subbasins: int, days: int, gaps: str):
     record adds to its day's sum in file order, as expected_values does, but under gaps "area" a
     repeated day counts once, by its first record; the total area divides a sum, or under gaps
     "area" the area of the sub-basins with a record of that day, and under gaps "missing" a day
-    that not every one has once, with an area above 0, is missing."""
+    that not every one has once, with an area above 0, is missing. The coverage counts a
+    sub-basin with two records of a day as without one, but under "area"."""
     import numpy as np
 
     def as_float32(fraction):
@@ -207,7 +208,7 @@ def irregular_expected(directory: str, subbasins: int, days: int, gaps: str):
             sums[k] = (sums[k].astype(np.float64) + np.float64(area) * values.astype(
                 np.float64)).astype(np.float32)
     total = sum(areas)
-    untrusted = present & ~repeated if gaps == "missing" else present
+    untrusted = present if gaps == "area" else present & ~repeated
     missing_area = np.array([sum(a for a, there in zip(areas, row) if not there)
                              for row in untrusted])
     covered = total - missing_area

@@ -35,7 +35,8 @@ with open(daily) as file:
     lines = file.read().split("\n")
 with open(daily, "w") as file:
     file.write("\n".join(lines[:3 + 1000] + lines[3 + 1001:]))
-# A gauge in m3/s with no value on every 97th day.
+# A gauge in m3/s with no value on every 97th day, of about the lumped discharge's size (a gauge
+# off by more than tenfold is warned of, and the page would have a second finding).
 random = __import__("random").Random(5)
 gauge_days = 0
 with open(os.path.join(work, "gauge.csv"), "w") as file:
@@ -45,7 +46,7 @@ with open(os.path.join(work, "gauge.csv"), "w") as file:
         if day % 97 == 3:
             file.write(f"{date},\n")
             continue
-        file.write(f"{date},{random.lognormvariate(1, 1):.3f}\n")
+        file.write(f"{date},{16 * random.lognormvariate(1, 1):.3f}\n")
         gauge_days += 1
 name = "<b onmouseover=\"console.error('name escaped badly')\">Vecht</b>"
 run_lump(lump, work, "--name", name, "--water-year-start", "10", "--area-unit", "km2",
