@@ -630,33 +630,55 @@ TEST(OutputsOfBasins, EveryOutputOfTheTableReachesEachBasinsProcess) {
 
 // --area-unit and --observed in the CSV and the NetCDF file: the discharge after the coverage,
 // Q = RUNOFF x 0.01 x A / 86400 with A = 4 km2, and the gauge's value, empty on a day it has
-// none; the NetCDF file holds both as variables and the scores as global attributes.
+// none, in the unit of the column it is compared with: m3/s beside the discharge, else cm/day as
+// RUNOFF, whatever the gauge's own. The NetCDF file holds both as variables and the scores as
+// global attributes.
 TEST(OutputsObserved, DischargeAndTheGaugeBesideTheLumpedSeries) {
   if (!lumping::observed::built()) GTEST_SKIP() << "this build reads no observed series";
-  TemporaryDirectory dir;
-  write_small_basin(dir.path(), BasinLine);
-  dir.write("gauge.csv", "date,flow\n1995-01-01,0.05\n1995-01-02,\n1995-01-03,62\n");
-  std::vector<std::string> arguments = {"-q",        "--area-unit", "km2",  "--observed",
-                                        "gauge.csv", "--csv",       "s.csv"};
-  if (netcdf_built()) arguments.insert(arguments.end(), {"--netcdf", "s.nc"});
-  const ProgramResult result = run_program(LUMP_BINARY, arguments, dir.path());
-  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
-  const std::string csv = dir.read("s.csv");
-  const auto discharge = [](float runoff) {
+  const auto discharge = [](double runoff) {
     std::string text;
-    lumping::outputs::append_double(text, static_cast<double>(runoff) * 4e6 / 8.64e6);
+    lumping::outputs::append_double(text, runoff * 4e6 / 8.64e6);
     return text;
   };
-  EXPECT_EQ(csv,
-            "date,RUNOFF,USZM,LSZM,GROUND,SURFACE,SNOW,coverage,discharge,observed\n"
-            "1995-01-01,0.1149,0.375,1.25,0.5,0,20000,1," +
-                discharge(0.1149f) + ",0.05\n" + "1995-01-02,2,1,1,1,1,1,1," + discharge(2.0f) +
-                ",\n" + "1995-01-03,123.4,0,0,0,0,0.25,1," + discharge(123.4f) + ",62\n");
-  if (netcdf_built()) {
-    const std::string netcdf = dir.read("s.nc");
-    for (const char* name : {"discharge", "observed", "nse", "kge_2012", "days_compared",
-                             "water_volume_transport_in_river_channel"}) {
-      EXPECT_NE(netcdf.find(name), std::string::npos) << name;
+  const std::string runoff[] = {"0.1149,0.375,1.25,0.5,0,20000,1", "2,1,1,1,1,1,1",
+                                "123.4,0,0,0,0,0.25,1"};
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string first;  // the fields after the coverage on the first and the third day
+    std::string third;
+  };
+  const Case cases[] = {
+      {{"--area-unit", "km2"},
+       discharge(static_cast<double>(0.1149f)) + ",0.05",
+       discharge(static_cast<double>(123.4f)) + ",62"},
+      {{"--area-unit", "km2", "--observed-unit", "cm/day"},
+       discharge(static_cast<double>(0.1149f)) + "," + discharge(0.05),
+       discharge(static_cast<double>(123.4f)) + "," + discharge(62)},
+      {{"--observed-unit", "mm/day"}, "0.005", "6.2"},
+      {{"--observed-unit", "cm/day"}, "0.05", "62"},
+  };
+  for (const Case& c : cases) {
+    TemporaryDirectory dir;
+    write_small_basin(dir.path(), BasinLine);
+    dir.write("gauge.csv", "date,flow\n1995-01-01,0.05\n1995-01-02,\n1995-01-03,62\n");
+    std::vector<std::string> arguments = {"-q", "--observed", "gauge.csv", "--csv", "s.csv"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    if (netcdf_built()) arguments.insert(arguments.end(), {"--netcdf", "s.nc"});
+    const ProgramResult result = run_program(LUMP_BINARY, arguments, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    const bool area = c.arguments.front() == "--area-unit";
+    EXPECT_EQ(dir.read("s.csv"),
+              "date,RUNOFF,USZM,LSZM,GROUND,SURFACE,SNOW,coverage" +
+                  std::string(area ? ",discharge" : "") + ",observed\n1995-01-01," + runoff[0] +
+                  "," + c.first + "\n1995-01-02," + runoff[1] + (area ? "," + discharge(2.0) : "") +
+                  ",\n1995-01-03," + runoff[2] + "," + c.third + "\n")
+        << c.arguments.back();
+    if (netcdf_built() && area) {
+      const std::string netcdf = dir.read("s.nc");
+      for (const char* name : {"discharge", "observed", "nse", "kge_2012", "days_compared",
+                               "water_volume_transport_in_river_channel"}) {
+        EXPECT_NE(netcdf.find(name), std::string::npos) << name;
+      }
     }
   }
 }
