@@ -7,8 +7,10 @@
 #include <netcdf.h>
 #include <netcdf_mem.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -142,6 +144,15 @@ class Maker {
 void put_text(const Library& nc, Maker& call, int id, int variable, const char* name,
               std::string_view text) {
   call(nc.put_att_text(id, variable, name, text.size(), text.data()));
+}
+
+// A factor as the shortest decimal text that reads back the same, without an exponent
+// ("1000000", "4046.8564224").
+std::string exact_decimal(double value) {
+  std::array<char, 400> text{};
+  const auto result =
+      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  return {text.data(), result.ptr};
 }
 
 }  // namespace
@@ -286,17 +297,21 @@ bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
   text(number, "long_name", "sub-basin number (nn of OUTPUTnn.SUP)");
   text(number, "units", "1");
   call(nc.def_var(id, "area", NC_DOUBLE, 1, &subbasin_dimension, &area));
-  text(area, "long_name", "sub-basin area, as in its parameter file");
-  if (series.area_unit.empty()) {
+  // With --area-unit the areas in m2, by the factor that the discharge takes: CF's units are
+  // UDUNITS', whose acre is the US survey acre, 4 ppm from the international acre of --area-unit
+  // acre, so the unit's own name would give a reader other areas than the run's.
+  const std::optional<double> square_metres = square_metres_per(series.area_unit);
+  if (!square_metres) {
+    text(area, "long_name", "sub-basin area, as in its parameter file");
     text(area, "comment", AreaComment);
   } else {
-    // --area-unit, in the names UDUNITS reads (CF's units).
-    const std::string_view unit = series.area_unit == "ha"     ? "hectare"
-                                  : series.area_unit == "mi2"  ? "mile2"
-                                  : series.area_unit == "acre" ? "acre"
-                                                               : std::string_view(series.area_unit);
-    text(area, "units", std::string(unit));
-    text(area, "comment", "in the unit given by --area-unit " + series.area_unit);
+    text(area, "long_name", "sub-basin area, from its parameter file");
+    text(area, "units", "m2");
+    text(area, "source_units", series.area_unit);
+    text(area, "comment",
+         "The parameter file's area (Paramnn.SUP), in " + series.area_unit + " by --area-unit, " +
+             "times " + exact_decimal(*square_metres) + " m2 per " + series.area_unit +
+             " (the unit's exact definition), as the discharge takes it.");
   }
   call(nc.def_var(id, "weight", NC_DOUBLE, 1, &subbasin_dimension, &weight));
   text(weight, "long_name", "share of the total area, the weight of its values");
@@ -336,7 +351,7 @@ bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
     std::vector<double> weights;
     for (const SubbasinRow& row : series.subbasins) {
       numbers.push_back(row.number);
-      areas.push_back(row.area);
+      areas.push_back(square_metres ? row.area * *square_metres : row.area);
       weights.push_back(row.weight);
     }
     call(nc.put_var_int(id, number, numbers.data()));

@@ -2,8 +2,8 @@
 """lump --netcdf read by xarray (through the netCDF4 module): the time coordinate and its bounds
 decode to the days of the series, the values are the lumped float32 bits, the coverage is 1 on
 every day of a complete basin, the CF attributes are there (units, long_name, cell_methods, the
-links between the variables), xarray.decode_cf takes the file as written, and ncdump -h shows the
-header.
+links between the variables), the areas are in m2 by the run's exact factors with --area-unit,
+xarray.decode_cf takes the file as written, and ncdump -h shows the header.
 
     netcdf_xarray.py LUMP WORK_DIR"""
 import os
@@ -100,15 +100,22 @@ for line in ['time = 1200 ;', 'double time(time) ;', 'time:calendar = "proleptic
              'double time_bnds(time, bnds) ;', 'RUNOFF:_FillValue = -9999.f ;',
              'float coverage(time) ;']:
     check(line in header.stdout, f"ncdump -h lacks {line!r}:\n{header.stdout}")
-# The areas' unit: a comment that it is the parameter files' without --area-unit, the unit in the
-# names UDUNITS reads with it.
+# The areas: as the parameter files hold them without --area-unit, with a comment that their unit
+# is the files' own; with it in m2, each the parameter file's area times the unit's exact factor
+# (the international acre and mile, not UDUNITS' US survey acre), the unit named beside.
 with xarray.open_dataset(path, engine="netcdf4") as data:
     check("units" not in data["area"].attrs and "parameter files" in data["area"].attrs["comment"],
           f"area attributes without --area-unit: {data['area'].attrs}")
-for given, written in [("km2", "km2"), ("ha", "hectare"), ("m2", "m2"), ("mi2", "mile2"),
-                       ("acre", "acre")]:
+    areas = data["area"].values
+for given, factor, factor_text in [
+        ("km2", 1e6, "1000000"), ("ha", 1e4, "10000"), ("m2", 1.0, "1"),
+        ("mi2", 2589988.110336, "2589988.110336"), ("acre", 4046.8564224, "4046.8564224")]:
     run_lump(lump, work, "--area-unit", given, "--netcdf", "series.nc")
     with xarray.open_dataset(path, engine="netcdf4") as data:
-        check(data["area"].attrs.get("units") == written,
-              f"area units with --area-unit {given}: {data['area'].attrs}")
+        attrs = data["area"].attrs
+        check(attrs.get("units") == "m2" and attrs.get("source_units") == given and
+              f" {factor_text} m2 per {given} " in attrs["comment"],
+              f"area attributes with --area-unit {given}: {attrs}")
+        check((data["area"].values == areas * factor).all(),
+              f"areas with --area-unit {given}: {data['area'].values}, not {areas * factor}")
 print(f"ok: {days} days, attributes and header as CF has them")
