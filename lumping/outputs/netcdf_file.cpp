@@ -25,7 +25,9 @@ namespace {
 // What the file says about each of the six values besides its name and unit (cm, a depth of
 // water over the basin's area). RUNOFF is the depth that ran off over the day, so its cell method
 // is a sum over the day's time bounds; the storages are the model's state at the end of its day,
-// a point in time (the day's upper bound), which a mean over the day would misstate. Of CF's
+// a point in time, which a mean over the day would misstate. The time coordinate is the day's
+// start, where a reader would place a point, so the storages name an auxiliary time coordinate
+// of their own, time_end, the day's 24:00 (the upper bound of time_bnds). Of CF's
 // standard names only SNOW's fits: the snow storage is the liquid water equivalent of the snow on
 // the ground. The others have none that takes a depth in cm: runoff_amount and the soil moisture
 // contents are masses per area (kg m-2), the lwe thicknesses of the soil's moisture need a soil
@@ -49,9 +51,9 @@ constexpr std::string_view RunoffComment =
     "The depth of water that ran off the basin over the day, from its 00:00 to the next "
     "(time_bnds): the sub-basins' runoff weighted by their shares of the total area.";
 constexpr std::string_view StorageComment =
-    "The model's storage at the end of the day, the upper bound of its time_bnds (the time "
-    "coordinate is the day's start): the sub-basins' storages weighted by their shares of the "
-    "total area.";
+    "The model's storage at the end of the day, at time_end, the upper bound of its time_bnds "
+    "(the time coordinate is the day's start): the sub-basins' storages weighted by their shares "
+    "of the total area.";
 constexpr std::string_view AreaComment =
     "In the unit of the sub-basins' parameter files (Paramnn.SUP), which do not name it.";
 
@@ -167,7 +169,7 @@ bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
   int id = 0;
   // The classic format: every NetCDF reader takes it, and the series is far below its limits.
   int status =
-      nc.create_mem("lumped.nc", NC_CLOBBER, 4096 + days * (5 * 8 + (ValueCount + 1) * 4), &id);
+      nc.create_mem("lumped.nc", NC_CLOBBER, 4096 + days * (6 * 8 + (ValueCount + 1) * 4), &id);
   if (status != NC_NOERR) {
     reason = nc.strerror(status);
     return false;
@@ -216,6 +218,12 @@ bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
   text(time_bounds, "long_name", "the day's start and end");
   text(time_bounds, "units", time_units);
   text(time_bounds, "calendar", "proleptic_gregorian");
+  int time_end = 0;
+  call(nc.def_var(id, "time_end", NC_DOUBLE, 1, &time_dimension, &time_end));
+  text(time_end, "standard_name", "time");
+  text(time_end, "long_name", "time (the end of the day, 24:00)");
+  text(time_end, "units", time_units);
+  text(time_end, "calendar", "proleptic_gregorian");
 
   // -9999, the model's own missing marker, marks the days written as missing. Under --gaps keep
   // no day is, and a lumped value is -9999 only where every sub-basin wrote the marker.
@@ -232,8 +240,10 @@ bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
     text(values[column], "units", "cm");
     call(nc.put_att_float(id, values[column], "_FillValue", NC_FLOAT, 1, &fill));
     text(values[column], "cell_methods", metadata.cell_methods);
+    const bool storage = column != 0;  // RUNOFF is the day's sum, the others its end's state
+    if (storage) text(values[column], "coordinates", "time_end");
     text(values[column], "ancillary_variables", "coverage");
-    text(values[column], "comment", column == 0 ? RunoffComment : StorageComment);
+    text(values[column], "comment", storage ? StorageComment : RunoffComment);
   }
   int coverage = 0;
   call(nc.def_var(id, "coverage", NC_FLOAT, 1, &time_dimension, &coverage));
@@ -328,6 +338,8 @@ bool netcdf_bytes(const LumpedSeries& series, std::vector<unsigned char>& bytes,
       bounds[2 * k + 1] = static_cast<double>(k + 1);
     }
     call(nc.put_var_double(id, time_bounds, bounds.data()));
+    for (std::size_t k = 0; k < days; ++k) offsets[k] = static_cast<double>(k + 1);
+    call(nc.put_var_double(id, time_end, offsets.data()));
     std::vector<float> column_values(days);
     for (std::size_t column = 0; column < ValueCount; ++column) {
       for (std::size_t k = 0; k < days; ++k) {

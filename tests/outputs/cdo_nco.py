@@ -40,7 +40,8 @@ def run(*command: str) -> str:
 info = run(cdo, "sinfo", path)
 check(f"time : {days} steps" in " ".join(info.split()), f"cdo sinfo, the time axis:\n{info}")
 check("Bounds = true" in info, f"cdo sinfo does not see the time bounds:\n{info}")
-# The six values, coverage, area and weight.
+# The six values, coverage, area and weight. CDO takes one time variable and passes over the
+# storages' end-of-day coordinate, time_end, with a warning that it did.
 variables = [line for line in info.splitlines() if line.strip()[:1].isdigit() and " : " in line
              and ("F32" in line or "F64" in line)]
 check(len(variables) == 9, f"cdo sinfo lists {len(variables)} variables:\n{info}")
@@ -69,6 +70,7 @@ metadata = run(ncks, "-m", path)
 for text in ['RUNOFF:cell_methods = "time: sum"', 'SNOW:cell_methods = "time: point"',
              'time:bounds = "time_bnds"', 'RUNOFF:ancillary_variables = "coverage"',
              'RUNOFF:_FillValue = -9999.f', 'coverage:units = "1"',
-             'SNOW:standard_name = "lwe_thickness_of_surface_snow_amount"']:
+             'SNOW:standard_name = "lwe_thickness_of_surface_snow_amount"',
+             'SNOW:coordinates = "time_end"', 'time_end:units = "days since 1990-01-01 00:00:00"']:
     check(text in metadata, f"ncks -m lacks {text!r}:\n{metadata}")
 print(f"ok: cdo sinfo, yearsum over {len(set(csv['date'].dt.year))} years, monmean, ncks -m")

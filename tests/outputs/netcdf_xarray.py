@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """lump --netcdf read by xarray (through the netCDF4 module): the time coordinate and its bounds
-decode to the days of the series, the values are the lumped float32 bits, the coverage is 1 on
-every day of a complete basin, the CF attributes are there (units, long_name, cell_methods, the
-links between the variables), the areas are in m2 by the run's exact factors with --area-unit,
-xarray.decode_cf takes the file as written, and ncdump -h shows the header.
+decode to the days of the series, the storages carry the end of each day as their coordinate,
+the values are the lumped float32 bits, the coverage is 1 on every day of a complete basin, the CF
+attributes are there (units, long_name, cell_methods, the links between the variables), the areas
+are in m2 by the run's exact factors with --area-unit, xarray.decode_cf takes the file as written,
+and ncdump -h shows the header.
 
     netcdf_xarray.py LUMP WORK_DIR"""
 import os
@@ -38,6 +39,16 @@ with xarray.open_dataset(path, engine="netcdf4") as data:
           (bounds[:, 1] == (dates + pandas.Timedelta(days=1)).values).all(),
           "time_bnds are not each day from its 00:00 to the next")
     check(data["time"].attrs.get("bounds") == "time_bnds", "time has no bounds attribute")
+    # The storages are the state at each day's 24:00, which their coordinates attribute names;
+    # xarray keeps that attribute in the encoding and puts time_end beside every variable on time.
+    for name in VALUE_NAMES:
+        named = data[name].encoding.get("coordinates")
+        check(named == (None if name == "RUNOFF" else "time_end"),
+              f"{name} names the coordinates {named!r}")
+    end = data["USZM"]["time_end"]
+    check(end.dtype == np.dtype("datetime64[ns]") and
+          (end.values == (dates + pandas.Timedelta(days=1)).values).all(),
+          f"time_end is not the next day's 00:00: {end.values[:2]}")
     expected = expected_values(work, subbasins, days)
     for c, name in enumerate(VALUE_NAMES):
         variable = data[name]
@@ -65,7 +76,7 @@ with xarray.open_dataset(path, engine="netcdf4") as data:
         if name == "area":
             check("units" not in variable.attrs and "Param" in variable.attrs.get("comment", ""),
                   f"area attributes {variable.attrs}")
-        elif name in ("time", "time_bnds"):
+        elif name in ("time", "time_bnds", "time_end"):
             check(variable.encoding.get("units") == "days since 1990-01-01 00:00:00",
                   f"{name} units {variable.encoding.get('units')!r}")
         else:
@@ -98,7 +109,8 @@ check(header.returncode == 0, "ncdump -h: " + header.stderr)
 for line in ['time = 1200 ;', 'double time(time) ;', 'time:calendar = "proleptic_gregorian" ;',
              'float RUNOFF(time) ;', 'RUNOFF:units = "cm" ;', ':Conventions = "CF-1.8" ;',
              'double time_bnds(time, bnds) ;', 'RUNOFF:_FillValue = -9999.f ;',
-             'float coverage(time) ;']:
+             'float coverage(time) ;', 'double time_end(time) ;',
+             'USZM:coordinates = "time_end" ;']:
     check(line in header.stdout, f"ncdump -h lacks {line!r}:\n{header.stdout}")
 # The areas: as the parameter files hold them without --area-unit, with a comment that their unit
 # is the files' own; with it in m2, each the parameter file's area times the unit's exact factor
