@@ -106,13 +106,15 @@ def expected_values(directory: str, subbasins: int, days: int):
     return (sums.astype(np.float64) * (1.0 / total)).astype(np.float32)
 
 
-def run_lump(lump: str, directory: str, *arguments) -> None:
-    """Runs lump in `directory`; an argument may be bytes, as a POSIX command line takes them."""
+def run_lump(lump: str, directory: str, *arguments) -> str:
+    """Runs lump in `directory`, which must succeed; returns its standard error. An argument may
+    be bytes, as a POSIX command line takes them."""
     result = subprocess.run([lump, *arguments], cwd=directory, capture_output=True, text=True,
                             timeout=60)
     shown = " ".join(a.decode("utf-8", "replace") if isinstance(a, bytes) else a
                      for a in arguments)
     check(result.returncode == 0, f"lump {shown} ended with {result.returncode}: {result.stderr}")
+    return result.stderr
 
 
 def png_pixels(path: str):
