@@ -77,6 +77,76 @@ std::string unreadable_field(std::string_view line) {
          quoted(field->text) + " is unreadable";
 }
 
+unsigned split_value_fields(std::string_view line) {
+  unsigned split = 0;
+  for (std::size_t i = 0; i < record::Layout.value_count; ++i) {
+    const record::Columns columns = record::Layout.value(i);
+    const std::string_view text = wenlo::io::field_columns(line, columns.first, columns.width);
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    const std::string_view number = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (number.find(' ') != std::string_view::npos) split |= 1u << i;
+  }
+  return split;
+}
+
+namespace {
+
+// "USZM (columns 20-30) '1 0.1800E+0' read as 10.18".
+std::string field_as_read(std::string_view line, std::size_t index, float value) {
+  const record::Columns columns = record::Layout.value(index);
+  std::array<char, 32> number{};
+  std::snprintf(number.data(), number.size(), "%.7g", static_cast<double>(value));
+  return std::string(record::ValueNames[index]) + " (" + columns_text(columns) + ") " +
+         quoted(wenlo::io::field_columns(line, columns.first, columns.width)) + " read as " +
+         number.data();
+}
+
+}  // namespace
+
+void FileFindings::irregular_line(std::int64_t line, std::string_view text, const float* values,
+                                  unsigned usual_splits) {
+  constexpr std::size_t Length = record::Layout.length();
+  if (text.size() > Length) {
+    const std::string_view past = text.substr(Length);
+    const std::size_t first = past.find_first_not_of(" \r");
+    if (first != std::string_view::npos) {
+      if (overlong_.count == 0) {
+        const std::size_t last = past.find_last_not_of(" \r");
+        overlong_text_ = "line " + std::to_string(line) + ": " + std::to_string(text.size()) +
+                         " columns, columns " + std::to_string(Length + first + 1) + "-" +
+                         std::to_string(Length + last + 1) + " " +
+                         quoted(past.substr(first, last - first + 1)) + ", " +
+                         field_as_read(text, record::Layout.value_count - 1,
+                                       values[record::Layout.value_count - 1]);
+      }
+      note(overlong_, 0, line);
+    }
+  }
+  if (const unsigned split = split_value_fields(text) & ~usual_splits; split != 0) {
+    if (split_.count == 0) {
+      split_text_ = "line " + std::to_string(line) + ": " +
+                    field_as_read(text, static_cast<std::size_t>(std::countr_zero(split)),
+                                  values[std::countr_zero(split)]);
+    }
+    note(split_, 0, line);
+  }
+  if (text.size() < Length) {
+    // The field the line ends in, for a last line cut off while it was written.
+    const std::size_t end = text.find_last_not_of(" \r") + 1;
+    for (std::size_t i = 0; i < record::Layout.value_count; ++i) {
+      const record::Columns columns = record::Layout.value(i);
+      if (end > columns.offset() && end < columns.end()) {
+        short_line_ = line;
+        short_text_ = std::string(record::ValueNames[i]) + "'s field (" + columns_text(columns) +
+                      ") is cut to " +
+                      quoted(text.substr(columns.offset(), end - columns.offset()));
+        break;
+      }
+    }
+  }
+}
+
 void FileFindings::start(std::int32_t start_seq, std::int64_t days) {
   start_seq_ = start_seq;
   days_ = days;
@@ -84,7 +154,11 @@ void FileFindings::start(std::int32_t start_seq, std::int64_t days) {
   next_day_ = 1;
   previous_ = 0;
   missing_ = repeated_ = out_of_order_ = undated_ = after_end_ = unread_ = negative_ =
-      off_calendar_ = Kind{};
+      off_calendar_ = overlong_ = split_ = Kind{};
+  overlong_text_.clear();
+  split_text_.clear();
+  short_text_.clear();
+  short_line_ = 0;
   repeats_.clear();
   off_calendar_texts_.clear();
   header_note_.clear();
@@ -196,8 +270,9 @@ void FileFindings::finish(std::vector<std::int64_t>* all_missing) {
 }
 
 bool FileFindings::any() const {
-  return missing_.count + repeated_.count + out_of_order_.count + undated_.count +
-                 after_end_.count + unread_.count + negative_.count + off_calendar_.count >
+  return overlong_.count + split_.count + missing_.count + repeated_.count + out_of_order_.count +
+                 undated_.count + after_end_.count + unread_.count + negative_.count +
+                 off_calendar_.count >
              0 ||
          cut_line_ > 0 || !header_note_.empty();
 }
@@ -295,10 +370,23 @@ std::string FileFindings::summary(double area_share, Gaps gaps) const {
     add("line " + std::to_string(unread_.lines.front()) +
         " is unreadable, so the lines from it on are not read");
   }
+  if (overlong_.count > 0) {
+    add(counted(overlong_.count, "line", "lines") + " longer than the record's " +
+        std::to_string(record::Layout.length()) + " columns, with more than blanks past them (" +
+        overlong_text_ + (overlong_.count > 1 ? ", ..." : "") +
+        "): the fields are most likely shifted");
+  }
+  if (split_.count > 0) {
+    add(counted(split_.count, "line", "lines") +
+        " with a blank inside a number, which reads as nothing and joins what stands either "
+        "side (" +
+        split_text_ + (split_.count > 1 ? ", ..." : "") + ")");
+  }
   if (cut_line_ > 0) {
     add("the last line " + std::to_string(cut_line_) + " has no line end and only " +
         std::to_string(cut_length_) + " of " + std::to_string(record::Layout.length()) +
-        " columns, its missing columns read as blanks");
+        " columns, its missing columns read as blanks" +
+        (short_line_ == cut_line_ && !short_text_.empty() ? ": " + short_text_ : std::string()));
   }
   return parts;
 }

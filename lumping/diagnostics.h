@@ -43,6 +43,11 @@ std::optional<UnreadableField> first_unreadable_field(std::string_view line);
 // ' 0.1x34E+00' is unreadable" or "the month (columns 3-4) 'x1' is unreadable".
 std::string unreadable_field(std::string_view line);
 
+// The value fields of a record line whose number has a blank inside it (between digits, or
+// between the number and its exponent), which the field rules read as nothing and so join what
+// stands either side: bit i for value field i.
+unsigned split_value_fields(std::string_view line);
+
 // The findings on one daily file: days of the common range with no record, days with more than
 // one (they count more than once), records dated before the one above them, blank or year-0
 // lines after the header, and a last line cut short. One bit a day keeps the pass cheap.
@@ -68,6 +73,13 @@ class FileFindings {
   void unread_after(std::int64_t line) { note(unread_, 0, line); }
   // The file's last line has no line end and is shorter than a whole record.
   void cut_short(std::int64_t line, std::size_t length);
+  // A record line that is not of the record's length, read as `values`: a line longer than the
+  // record with more than blanks past its last column, or a number with a blank inside it where
+  // the file's first record has none (`usual_splits`, as split_value_fields gives them), is a
+  // slip in the file's layout, most likely a shifted line. Lines of the record's length are not
+  // looked at: the pass's loop stays as cheap as it is.
+  void irregular_line(std::int64_t line, std::string_view text, const float* values,
+                      unsigned usual_splits);
   // A record on line `line` whose day or month is none of the calendar (day 0, 32, 30 February,
   // month 13), counted by the calendar as the day `seqnum`.
   void off_calendar(std::int64_t line, std::int32_t day, std::int32_t month, std::int32_t year,
@@ -122,6 +134,12 @@ class FileFindings {
   Kind unread_;
   Kind negative_;
   Kind off_calendar_;
+  Kind overlong_;              // longer than the record, with more than blanks past it
+  Kind split_;                 // a number with a blank inside it
+  std::string overlong_text_;  // of the first of each
+  std::string split_text_;
+  std::string short_text_;  // the field that the last short line cut, and its line
+  std::int64_t short_line_ = 0;
   std::vector<std::string> off_calendar_texts_;  // of the first few
   std::string header_note_;
   std::int64_t cut_line_ = 0;

@@ -255,6 +255,8 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
   RecordSequence sequence;
   line_number = 3;
   std::size_t last_length = 0;
+  // A blank inside a number that the first record has too is the file's own way of writing.
+  const unsigned usual_splits = diagnostics::split_value_fields(line);
   // What a record's date tells the findings.
   // What a record's date tells the findings; whether the file had a record of that day already.
   const auto note_date = [&findings, &daily, &line_number, &seqnum](std::int64_t day_index,
@@ -275,6 +277,9 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
   while (status == io::Success) {
     ++line_number;
     last_length = line.size();
+    if (last_length != record::Layout.length()) [[unlikely]] {
+      findings.irregular_line(line_number, line, daily.values.data(), usual_splits);
+    }
     const bool on_calendar = sequence.set(daily.date, seqnum);
     const std::int64_t day_index = std::int64_t{seqnum} - start_seq + 1;
     // Day 1 to the last of the sums, in one comparison.
