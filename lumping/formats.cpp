@@ -1,7 +1,9 @@
 #include "formats.h"
 
 #include <array>
+#include <cstdio>
 
+#include "diagnostics.h"
 #include "io/fields.h"
 
 namespace lumping {
@@ -37,6 +39,28 @@ io::Status read_area(std::int32_t unit, float& area, int& lines, std::string& ar
   }
   area_line.assign(line);
   return parse_area(line, area) ? io::Success : io::BadRecord;
+}
+
+std::string area_line_slip(std::string_view area_line, float area) {
+  const std::string_view field = io::field_columns(area_line, 1, AreaWidth);
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::string_view number = field.substr(first, field.find_last_not_of(' ') - first + 1);
+  const bool split = number.find(' ') != std::string_view::npos;
+  const std::string_view rest =
+      area_line.size() > AreaWidth ? area_line.substr(AreaWidth) : std::string_view();
+  // A number right after the field, or split from it by blanks, is a second number of the line.
+  const bool more = rest.find_first_not_of(" \t\r") != std::string_view::npos;
+  if (!split && !more) return {};
+  std::array<char, 32> read{};
+  std::snprintf(read.data(), read.size(), "%.7g", static_cast<double>(area));
+  if (more) {
+    return "line 2 holds more than one number (" + diagnostics::quoted(area_line) +
+           "), and its columns 1-13 " + diagnostics::quoted(field) + " read as the area " +
+           read.data() + ": the file's first line, its title, is most likely missing";
+  }
+  return "the area (columns 1-13) " + diagnostics::quoted(field) +
+         " has digits split by blanks, which read as one number, " + read.data();
 }
 
 std::string skip_daily_header(std::int32_t unit, HeaderRecord* as_record) {

@@ -44,6 +44,12 @@ bool parse_area(std::string_view line, float& area);
 // and line 2 as it stands (for a report). A missing line gives its read status, an unreadable
 // field io::BadRecord.
 io::Status read_area(std::int32_t unit, float& area, int& lines, std::string& area_line);
+
+// What line 2 of a parameter file shows of a slip in its layout, read as `area`: more than one
+// number on the line (its title line most likely missing, so that the constants' line was read),
+// or digits of the area field split by blanks, which the field rules join into one number; empty
+// for none. The run, Python and R say it in these words.
+std::string area_line_slip(std::string_view area_line, float area);
 // Skips the three header lines of a daily file and returns the first (the basin line); a file of
 // fewer ends the process with the I/O layer's report.
 // When `as_record` is given, it gets the first header line that reads as a dated daily record

@@ -13,7 +13,6 @@ namespace lumping {
 inline constexpr std::int32_t MaxSubbasins = 22;
 inline constexpr float MissingArea = -9999.0f;
 
-
 // The stop texts, each written alone as one line on standard error.
 inline constexpr std::string_view StopCouldNotReadArea = "Could not read area !";
 inline constexpr std::string_view StopNoDailyFiles = "No valid OUTPUTxx files present";
@@ -35,6 +34,14 @@ inline constexpr std::string_view StopIrregularSeries = "Irregular daily series 
 // and a sub-basin with an area but no daily file, which the run leaves out.
 inline constexpr std::string_view StopAreaWithoutPoint = "Area without a decimal point in ";
 inline constexpr std::string_view StopSubbasinLeftOut = "No daily file for ";
+// With --strict, followed by the parameter file's name: a line 2 whose area field holds digits
+// split by blanks or that holds more than one number, and an area of 0 (or blank) for a
+// sub-basin with a daily file, whose series then enters no value.
+inline constexpr std::string_view StopAreaLineIrregular = "Irregular area line in ";
+inline constexpr std::string_view StopAreaZero = "Zero area in ";
+// With --strict, followed by the file's name: a daily or parameter file that the run does not
+// read, numbered outside 01 to 22 or named in another case.
+inline constexpr std::string_view StopFileNotRead = "File not read: ";
 inline constexpr std::string_view StopValueOutOfRange =
     "Lumped value beyond the single-precision range on ";
 

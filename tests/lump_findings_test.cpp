@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "run.h"
 #include "support/progress_text.h"
@@ -45,6 +46,10 @@ const FindingCase FindingCases[] = {
     {"cut-last-line",
      "lump: warning: OUTPUT03.SUP: the last line 23 has no line end and only 30 of 74 columns, "
      "its missing columns read as blanks"},
+    // Cut inside a field: the field that was cut, as the run read it.
+    {"cut-in-a-field",
+     "lump: warning: OUTPUT03.SUP: the last line 23 has no line end and only 35 of 74 columns, "
+     "its missing columns read as blanks: LSZM's field (columns 31-41) is cut to ' 3.30'"},
     // The rules give numbers the user would not expect: OUTPUT03.SUP gone, its sub-basin left out
     // and the others' shares raised; an area without its point read with six implied decimals;
     // 32 January counted as 1 February; a negative storage.
@@ -61,6 +66,31 @@ const FindingCase FindingCases[] = {
      "counted as 1995-02-01)"},
     {"negative",
      "lump: warning: OUTPUT03.SUP: 1 record with a negative RUNOFF or storage (1995-02-05)"},
+    // Slips in a file's layout that the field rules read as other numbers: a daily file shifted
+    // one column right (blanks read as nothing join the fields' digits), one line with a blank
+    // inside a number, a parameter file without its title line (the constants read as the area),
+    // an area of 0 beside a daily file, and a file numbered beyond the sub-basins'.
+    {"shifted",
+     "lump: warning: OUTPUT03.SUP: 20 lines longer than the record's 74 columns, with more than "
+     "blanks past them (line 4: 75 columns, columns 75-75 '0', SNOW (columns 64-74) '0 1.3600E+0' "
+     "read as 1.36, ...): the fields are most likely shifted"},
+    {"split-number",
+     "lump: warning: OUTPUT02.SUP: 1 line longer than the record's 74 columns, with more than "
+     "blanks past them (line 10: 75 columns, columns 75-75 '0', SNOW (columns 64-74) ' 1.65 "
+     "00E+0' read as 1.65): the fields are most likely shifted; 1 line with a blank inside a "
+     "number, which reads as nothing and joins what stands either side (line 10: SNOW (columns "
+     "64-74) ' 1.65 00E+0' read as 1.65)"},
+    {"no-title",
+     "lump: warning: Param03.SUP:2: line 2 holds more than one number ('   0.2500   1.2000  "
+     "45.0000   0.0300'), and its columns 1-13 '   0.2500   1' read as the area 0.25001: the "
+     "file's first line, its title, is most likely missing",
+     "Irregular area line in Param03.SUP"},
+    {"zero-area",
+     "lump: warning: Param02.SUP:2: the area is 0, so the series of sub-basin 2 in OUTPUT02.SUP "
+     "enters no value",
+     "Zero area in Param02.SUP"},
+    {"beyond-22", "lump: warning: OUTPUT23.SUP: not read: the sub-basins are numbered 01 to 22",
+     "File not read: OUTPUT23.SUP"},
 };
 
 class LumpFindings : public ::testing::TestWithParam<FindingCase> {
@@ -236,5 +266,82 @@ TEST(LumpCheck, TablesAClearAndAnIrregularBasin) {
     EXPECT_FALSE(dir.exists("OUTPUTDM.SUP")) << c.fixture;
   }
 }
+
+// The common range comes from the first daily file; when that one is the file that differs from
+// all the others, the stop's detail line says so, in a run and in --check, and a file that
+// differs on its own is blamed as ever.
+TEST(LumpOddFile, TheOneFileThatDiffersIsBlamedWhicheverNumberItHas) {
+  struct Case {
+    const char* what;
+    const char* file;
+    int drop;  // the line to leave out of it: 4 its first record, -1 its last
+    const char* stop;
+  };
+  const Case cases[] = {
+      {"the first file ends early", "OUTPUT01.SUP", -1,
+       "Mismatch in end date\n"
+       "lump: OUTPUT01.SUP:22: the series ends on 1995-02-19, where every other daily file "
+       "(OUTPUT02.SUP, OUTPUT03.SUP) ends on 1995-02-20: this file is the odd one, though the "
+       "common range is taken from it\n"},
+      {"the first file starts late", "OUTPUT01.SUP", 4,
+       "Mismatch in start date\n"
+       "lump: OUTPUT01.SUP:4: the series starts on 1995-02-02, where every other daily file "
+       "(OUTPUT02.SUP, OUTPUT03.SUP) starts on 1995-02-01: this file is the odd one, though the "
+       "common range is taken from it\n"},
+      {"the second file ends early", "OUTPUT02.SUP", -1,
+       "Mismatch in end date\n"
+       "lump: OUTPUT02.SUP:22: the series ends on 1995-02-19; the common end is 1995-02-20, from "
+       "OUTPUT01.SUP\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryDirectory dir;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(FIXTURES_DIR) / "findings" / "clean")) {
+      if (entry.path().filename() != "expected-OUTPUTDM.SUP") {
+        fs::copy_file(entry.path(), dir.path() / entry.path().filename());
+      }
+    }
+    std::string text = dir.read(c.file);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      lines.push_back(text.substr(at, end - at + 1));
+      at = end + 1;
+    }
+    lines.erase(c.drop < 0 ? lines.end() - 1 : lines.begin() + (c.drop - 1));
+    text.clear();
+    for (const std::string& line : lines) text += line;
+    dir.write(c.file, text);
+    const testing_support::ProgramResult run =
+        testing_support::run_program(LUMP_BINARY, {"--no-progress"}, dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.standard_error, native_lines(c.stop));
+    const testing_support::ProgramResult check =
+        testing_support::run_program(LUMP_BINARY, {"--check"}, dir.path());
+    EXPECT_NE(check.standard_output.find(native_lines(std::string("a run would stop: ") + c.stop)),
+              std::string::npos)
+        << check.standard_output;
+  }
+}
+
+#ifndef _WIN32
+// On a file system that tells the cases apart, a daily file named in another case is not read,
+// and the run says so; on one that does not, the run reads it under its own name.
+TEST(LumpFilesNotRead, ANameInAnotherCaseIsNamed) {
+  TemporaryDirectory dir;
+  for (const auto& entry : fs::directory_iterator(fs::path(FIXTURES_DIR) / "findings" / "clean")) {
+    if (entry.path().filename() != "expected-OUTPUTDM.SUP") {
+      fs::copy_file(entry.path(), dir.path() / entry.path().filename());
+    }
+  }
+  fs::copy_file(dir.path() / "OUTPUT03.SUP", dir.path() / "output04.sup");
+  const testing_support::ProgramResult result =
+      testing_support::run_program(LUMP_BINARY, {"--no-progress"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_error,
+            "lump: warning: output04.sup: not read: the run reads OUTPUT04.SUP, in that case\n");
+}
+#endif
 
 }  // namespace

@@ -40,6 +40,13 @@ void LumpingRun::write_check_table() const {
     table += text.data();
     table += "not there, so sub-basin " + std::to_string(subbasin) + " is left out\n";
   }
+  for (const FileNotRead& file : not_read_) {
+    std::array<char, 200> text{};
+    std::snprintf(text.data(), text.size(), "%-12s %9s %6s  %-10s  %-10s %8s %8s %9s %6s  ",
+                  file.name.c_str(), "-", "-", "-", "-", "-", "-", "-", "-");
+    table += text.data();
+    table += file.why + "\n";
+  }
   if (stopped) {
     table += "a run would stop: " + stops_.front().text + "\n" + stops_.front().detail + "\n";
     for (std::size_t i = 1; i < stops_.size(); ++i) {

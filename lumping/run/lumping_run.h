@@ -41,12 +41,17 @@ class LumpingRun {
  private:
   int check();
   Stop area_pass();
+  // The daily and parameter files in the directory that the run does not read: numbered outside
+  // 01 to 22, or named in another case on a file system that tells the cases apart.
+  Stop files_not_read();
   Stop reference_pass();
   Stop scan_reference_dates(const FileName& name);
   Stop lumping_pass();
   Stop lump_daily_file(std::int32_t subbasin, const FileName& name,
                        diagnostics::FileFindings& findings, SubbasinRow& row);
   Stop check_before_writing();
+  bool first_and_last_day(const FileName& name, std::int32_t& first, std::int32_t& last);
+  void blame_the_odd_file(Stop& found, std::int32_t subbasin, const SubbasinRow& row);
   void count_the_rest(io::LineReader& reader, std::int64_t line_number, std::int32_t seqnum,
                       SubbasinRow& row);
   std::string header_notes(const diagnostics::FileFindings& findings, std::int32_t subbasin) const;
@@ -106,14 +111,22 @@ class LumpingRun {
   std::string basin_line_;  // the reference file's first header line, for the further outputs
   std::int64_t reference_last_line_ = 0;  // the line of the reference file's last record
   // What the parameter files told besides the areas: an area written without its decimal point,
-  // a sub-basin with an area and no daily file (left out).
+  // a slip in line 2's layout, an area of 0 for a sub-basin with a daily file, a sub-basin with
+  // an area and no daily file (left out).
+  enum class AreaFindingKind { WithoutPoint, LineSlip, Zero, LeftOut };
   struct AreaFinding {
     std::int32_t subbasin = 0;
-    bool left_out = false;
+    AreaFindingKind kind = AreaFindingKind::WithoutPoint;
     std::string text;
+    bool left_out() const { return kind == AreaFindingKind::LeftOut; }
   };
   std::vector<AreaFinding> area_findings_;
   std::vector<std::int32_t> left_out_;
+  struct FileNotRead {
+    std::string name;
+    std::string why;
+  };
+  std::vector<FileNotRead> not_read_;
   // Why the reference file's header is most likely missing, for the stops it leads to in the
   // other files; empty for none.
   std::string reference_header_note_;

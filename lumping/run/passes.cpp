@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "dates.h"
@@ -52,6 +53,7 @@ std::string first_record_problem(io::Status status, std::string_view line,
 }  // namespace
 
 Stop LumpingRun::area_pass() {
+  std::array<bool, MaxSubbasins> unreadable{};  // with --check, taken as 0 after its stop
   for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
     const FileName name = subbasin_file_name(ParameterPrefix, subbasin);
     if (!open_subbasin_file(name)) continue;
@@ -69,15 +71,18 @@ Stop LumpingRun::area_pass() {
       stops_.push_back(std::move(found));
       subbasin_area_[static_cast<std::size_t>(subbasin - 1)] = 0.0f;
       area_read_[static_cast<std::size_t>(subbasin - 1)] = true;
+      unreadable[static_cast<std::size_t>(subbasin - 1)] = true;
       continue;
     }
     subbasin_area_[static_cast<std::size_t>(subbasin - 1)] = area;
     area_read_[static_cast<std::size_t>(subbasin - 1)] = true;
     // Six implied decimals make an area written without its point a millionth of what was meant.
     const std::string_view field = io::field_columns(area_line, 1, AreaWidth);
-    if (field.find('.') == std::string_view::npos &&
-        field.find_first_of("0123456789") != std::string_view::npos) {
-      area_findings_.push_back({subbasin, false,
+    if (std::string slip = area_line_slip(area_line, area); !slip.empty()) {
+      area_findings_.push_back({subbasin, AreaFindingKind::LineSlip, std::move(slip)});
+    } else if (field.find('.') == std::string_view::npos &&
+               field.find_first_of("0123456789") != std::string_view::npos) {
+      area_findings_.push_back({subbasin, AreaFindingKind::WithoutPoint,
                                 "the area " + diagnostics::quoted(field) +
                                     " is written without a decimal point, so it reads as " +
                                     number_text(static_cast<double>(area)) +
@@ -97,6 +102,20 @@ Stop LumpingRun::area_pass() {
       left_out_.push_back(subbasin);
     }
   }
+  // An area of 0, or a blank one, gives the sub-basin's series no weight at all; with a daily
+  // file beside it that is most likely a slip, and the series the model made is lost. Where every
+  // lumped sub-basin has 0, the run stops on that alone.
+  for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins && lumped_area_ != 0.0; ++subbasin) {
+    const auto index = static_cast<std::size_t>(subbasin - 1);
+    if (!area_read_[index] || unreadable[index] || area_of(subbasin) != 0.0f ||
+        !io::entry_exists(subbasin_file_name(DailyPrefix, subbasin).view())) {
+      continue;
+    }
+    area_findings_.push_back(
+        {subbasin, AreaFindingKind::Zero,
+         "the area is 0, so the series of sub-basin " + std::to_string(subbasin) + " in " +
+             std::string(subbasin_file_name(DailyPrefix, subbasin).view()) + " enters no value"});
+  }
   // Without any daily file the run stops on that alone.
   if (lumped_area_ == 0.0 && left_out_.size() == static_cast<std::size_t>(std::count(
                                                      area_read_.begin(), area_read_.end(), true))) {
@@ -108,7 +127,7 @@ Stop LumpingRun::area_pass() {
     std::snprintf(share.data(), share.size(), "%.1f %%",
                   with_area > 0.0 ? 100.0 * area / with_area : 0.0);
     area_findings_.push_back(
-        {subbasin, true,
+        {subbasin, AreaFindingKind::LeftOut,
          "no " + std::string(subbasin_file_name(DailyPrefix, subbasin).view()) + ", so sub-basin " +
              std::to_string(subbasin) + " is left out: its area " + number_text(area) + " is " +
              share.data() + " of the area of the sub-basins with a parameter file"});
@@ -116,14 +135,97 @@ Stop LumpingRun::area_pass() {
   for (const AreaFinding& finding : area_findings_) {
     const FileName name = subbasin_file_name(ParameterPrefix, finding.subbasin);
     if (options_.strict) {
-      Stop found = finding.left_out ? subbasin_left_out(name.view(), finding.text)
-                                    : area_without_point(name.view(), finding.text);
+      Stop found;
+      switch (finding.kind) {
+        case AreaFindingKind::WithoutPoint:
+          found = area_without_point(name.view(), finding.text);
+          break;
+        case AreaFindingKind::LineSlip:
+          found = area_line_irregular(name.view(), finding.text);
+          break;
+        case AreaFindingKind::Zero:
+          found = area_zero(name.view(), finding.text);
+          break;
+        case AreaFindingKind::LeftOut:
+          found = subbasin_left_out(name.view(), finding.text);
+          break;
+      }
       if (!options_.check) return found;
       stops_.push_back(std::move(found));
       continue;
     }
     warnings_.push_back(std::string(io::program_name()) + ": warning: " + std::string(name.view()) +
-                        (finding.left_out ? ": " : ":2: ") + finding.text);
+                        (finding.left_out() ? ": " : ":2: ") + finding.text);
+  }
+  return files_not_read();
+}
+
+namespace {
+
+// The sub-basin number of a name that is a daily or parameter file's but for its case or its
+// number ("output07.sup", "OUTPUT23.SUP"): nn, and the prefix as the run spells it; none for any
+// other name.
+struct BasinFileName {
+  std::string_view prefix;
+  int number = -1;
+};
+std::optional<BasinFileName> basin_file_name(std::string_view name) {
+  const auto lower = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return out;
+  };
+  const std::string folded = lower(name);
+  for (const std::string_view prefix : {DailyPrefix, ParameterPrefix}) {
+    const std::string start = lower(prefix);
+    const std::string end = "." + lower(BasinCode);
+    if (folded.size() != start.size() + 2 + end.size() || !folded.starts_with(start) ||
+        !folded.ends_with(end)) {
+      continue;
+    }
+    const char tens = folded[start.size()];
+    const char ones = folded[start.size() + 1];
+    if (tens < '0' || tens > '9' || ones < '0' || ones > '9') continue;
+    return BasinFileName{prefix, (tens - '0') * 10 + (ones - '0')};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Stop LumpingRun::files_not_read() {
+  std::error_code error;
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end;
+       entry.increment(error)) {
+    names.push_back(entry->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::optional<BasinFileName> file = basin_file_name(name);
+    if (!file) continue;
+    if (file->number < 1 || file->number > MaxSubbasins) {
+      not_read_.push_back(
+          {name, "not read: the sub-basins are numbered 01 to " + std::to_string(MaxSubbasins)});
+      continue;
+    }
+    const FileName read = subbasin_file_name(file->prefix, file->number);
+    if (name == read.view()) continue;
+    // A file system that ignores case opens this file under the run's own spelling.
+    std::error_code same_error;
+    if (std::filesystem::equivalent(name, std::string(read.view()), same_error)) continue;
+    not_read_.push_back(
+        {name, "not read: the run reads " + std::string(read.view()) + ", in that case"});
+  }
+  for (const FileNotRead& file : not_read_) {
+    if (options_.strict) {
+      Stop found = file_not_read(file.name, file.why);
+      if (!options_.check) return found;
+      stops_.push_back(std::move(found));
+      continue;
+    }
+    warnings_.push_back(std::string(io::program_name()) + ": warning: " + file.name + ": " +
+                        file.why);
   }
   return {};
 }
@@ -349,6 +451,59 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
   return {};
 }
 
+// The first and last dated record of a daily file, by their day sequence numbers; false when it
+// cannot be opened or has no dated first record.
+bool LumpingRun::first_and_last_day(const FileName& name, std::int32_t& first, std::int32_t& last) {
+  if (!open_subbasin_file(name)) return false;
+  skip_daily_header(RunUnit);
+  io::LineReader reader(RunUnit);
+  record::RecordDate date;
+  std::string_view line;
+  io::Status status = record::read_record_date(reader, date, line);
+  const bool dated = status == io::Success && date.year > wenloutil::BaseYear;
+  if (dated) {
+    wenloutil::datesequence(date.day, date.month, date.year, first);
+    last = first;
+    RecordSequence sequence;
+    while (status == io::Success) {
+      sequence.set(date, last);
+      status = record::read_record_date(reader, date, line);
+    }
+  }
+  io::close(RunUnit);
+  return dated;
+}
+
+// The common range comes from the first daily file; when the first file after it does not fit
+// that range but every later file fits its day, the first file is the odd one, and the detail
+// line says so. The stop itself stays the one the run meets.
+void LumpingRun::blame_the_odd_file(Stop& found, std::int32_t subbasin, const SubbasinRow& row) {
+  const bool start = found.text == StopStartDateMismatch;
+  if (!start && found.text != StopEndDateMismatch) return;
+  // An unreadable line ends a series early: that is the file's own fault.
+  if (!start && found.detail.find(" is unreadable") != std::string::npos) return;
+  const std::int32_t its_day = start ? row.first_seq : row.last_seq;
+  std::vector<std::string> others;
+  for (std::int32_t later = subbasin + 1; later <= MaxSubbasins; ++later) {
+    const FileName name = subbasin_file_name(DailyPrefix, later);
+    if (!io::entry_exists(name.view()) || area_of(later) < 0.0f) continue;
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    if (!first_and_last_day(name, first, last) || (start ? first : last) != its_day) return;
+    others.emplace_back(name.view());
+  }
+  if (others.empty()) return;  // one file against one: which is odd cannot be told
+  std::string list = std::string(subbasin_file_name(DailyPrefix, subbasin).view());
+  for (const std::string& other : others) list += ", " + other;
+  const std::int32_t reference_day = start ? start_seq_ : end_seq_;
+  found.detail = diagnostics::detail_line(
+      reference_name_.view(), start ? 4 : reference_last_line_,
+      std::string("the series ") + (start ? "starts" : "ends") + " on " + iso_date(reference_day) +
+          ", where every other daily file (" + list + ") " + (start ? "starts" : "ends") + " on " +
+          iso_date(its_day) +
+          ": this file is the odd one, though the common range is taken from it");
+}
+
 // With --check, after a stop on the open daily file: its records from the line after
 // `line_number` (the record there dated `seqnum`, 0 for none yet) read to its end, so that its
 // row tells what the file holds.
@@ -394,13 +549,17 @@ Stop LumpingRun::lumping_pass() {
     // What the parameter file told stands in the row too.
     std::string area_finding;
     for (const AreaFinding& finding : area_findings_) {
-      if (finding.subbasin == subbasin && !finding.left_out) {
-        area_finding =
-            std::string(subbasin_file_name(ParameterPrefix, subbasin).view()) + ": " + finding.text;
+      if (finding.subbasin == subbasin && !finding.left_out()) {
+        area_finding += (area_finding.empty() ? "" : "; ") +
+                        std::string(subbasin_file_name(ParameterPrefix, subbasin).view()) + ": " +
+                        finding.text;
       }
     }
     Stop found = lump_daily_file(subbasin, name, findings, row);
     io::close(RunUnit);
+    if (found.stopped() && stops_.empty() && rows_.size() == 2) {
+      blame_the_odd_file(found, subbasin, row);
+    }
     if (found.stopped()) {
       if (!options_.check) return found;
       if (!findings.header_note().empty()) row.findings = findings.header_note();

@@ -129,6 +129,20 @@ Stop subbasin_left_out(std::string_view parameters, const std::string& finding) 
               detail_line(parameters, 0, finding));
 }
 
+Stop area_line_irregular(std::string_view parameters, const std::string& finding) {
+  return stop(std::string(StopAreaLineIrregular) + std::string(parameters),
+              detail_line(parameters, 2, finding));
+}
+
+Stop area_zero(std::string_view parameters, const std::string& finding) {
+  return stop(std::string(StopAreaZero) + std::string(parameters),
+              detail_line(parameters, 2, finding));
+}
+
+Stop file_not_read(std::string_view name, const std::string& finding) {
+  return stop(std::string(StopFileNotRead) + std::string(name), detail_line(name, 0, finding));
+}
+
 Stop total_area_zero(std::string_view first_parameters, const std::string& lumped_parameters) {
   return stop(StopTotalAreaZero,
               detail_line(first_parameters, 2,

@@ -52,6 +52,9 @@ Stop end_mismatch(std::string_view name, std::int64_t last_line, std::int32_t se
 Stop irregular_series(std::string_view name, const std::string& findings);
 Stop area_without_point(std::string_view parameters, const std::string& finding);
 Stop subbasin_left_out(std::string_view parameters, const std::string& finding);
+Stop area_line_irregular(std::string_view parameters, const std::string& finding);
+Stop area_zero(std::string_view parameters, const std::string& finding);
+Stop file_not_read(std::string_view name, const std::string& finding);
 Stop total_area_zero(std::string_view first_parameters, const std::string& lumped_parameters);
 Stop range_beyond_days(std::string_view reference, std::int64_t last_line, std::int32_t start_seq,
                        std::int32_t end_seq, std::int64_t days, std::int32_t max_days);
