@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace lumping {
 namespace {
@@ -89,25 +90,60 @@ void append_score(std::string& text, std::string_view name, double value) {
   text.append(digits.data(), result.ptr);
 }
 
+// A sum of squares about the mean that is no more than the rounding of the mean's digits: the
+// series has no spread, whatever the sum's last bits say. The two-pass mean of equal values is
+// not always exact, and 1 - errors / 1e-33 would be a score of -1e33 instead of none.
+bool no_spread(double sum_squares, std::int64_t n, double largest) {
+  return !(std::sqrt(sum_squares / static_cast<double>(n)) > 1e-12 * largest);
+}
+
 }  // namespace
 
-Scores compute_scores(std::span<const double> simulated, std::span<const double> observed) {
+Scores compute_scores(std::span<const double> simulated_values,
+                      std::span<const double> observed_values) {
   Scores scores;
-  const std::size_t days = std::min(simulated.size(), observed.size());
-  simulated = simulated.first(days);
-  observed = observed.first(days);
+  const std::size_t days = std::min(simulated_values.size(), observed_values.size());
+  // Every score but the RMSE is the same for both series scaled by one factor (the logarithms'
+  // offset scales with them, and NSE ignores a shift of both), so they are computed on the
+  // values over the power of two just above the largest of them: no square overflows or underflows
+  // across the whole range of a double.
+  double largest = 0.0;
+  for (std::size_t i = 0; i < days; ++i) {
+    if (std::isnan(simulated_values[i]) || std::isnan(observed_values[i])) continue;
+    largest = std::max({largest, std::abs(simulated_values[i]), std::abs(observed_values[i])});
+  }
+  // A power of two, so that the scaling itself rounds nothing.
+  int exponent = 0;
+  if (largest > 0.0 && std::isfinite(largest)) std::frexp(largest, &exponent);
+  const double scale = std::ldexp(1.0, exponent);
+  std::vector<double> scaled_simulated(days);
+  std::vector<double> scaled_observed(days);
+  for (std::size_t i = 0; i < days; ++i) {
+    scaled_simulated[i] = simulated_values[i] / scale;
+    scaled_observed[i] = observed_values[i] / scale;
+  }
+  const std::span<const double> simulated = scaled_simulated;
+  const std::span<const double> observed = scaled_observed;
   double sum_o = 0.0;
   double sum_errors = 0.0;
+  double largest_o = 0.0;
+  double largest_s = 0.0;
   for (std::size_t i = 0; i < days; ++i) {
     if (std::isnan(simulated[i]) || std::isnan(observed[i])) continue;
     ++scores.days_compared;
     sum_o += observed[i];
     sum_errors += simulated[i] - observed[i];
+    largest_o = std::max(largest_o, std::abs(observed[i]));
+    largest_s = std::max(largest_s, std::abs(simulated[i]));
   }
   const std::int64_t n = scores.days_compared;
   if (n == 0) return scores;
   const auto plain = [](double value) { return value; };
-  const Moments m = moments(simulated, observed, n, plain);
+  Moments m = moments(simulated, observed, n, plain);
+  scores.observed_spread = !no_spread(m.oo, n, largest_o);
+  scores.simulated_spread = !no_spread(m.ss, n, largest_s);
+  if (!scores.observed_spread) m.oo = 0.0;
+  if (!scores.simulated_spread) m.ss = 0.0;
   scores.nse = nash_sutcliffe(simulated, observed, m, plain);
   // sigma_s / sigma_o: the 1/n of the two variances cancels.
   scores.kge_r = ratio(m.so, std::sqrt(m.ss) * std::sqrt(m.oo));
@@ -122,10 +158,10 @@ Scores compute_scores(std::span<const double> simulated, std::span<const double>
     if (std::isnan(simulated[i]) || std::isnan(observed[i])) continue;
     squared_errors += (simulated[i] - observed[i]) * (simulated[i] - observed[i]);
   }
-  scores.rmse = std::sqrt(squared_errors / static_cast<double>(n));
+  scores.rmse = std::sqrt(squared_errors / static_cast<double>(n)) * scale;
 
   const double offset = m.mean_o / 100.0;
-  scores.log_offset = offset;
+  scores.log_offset = offset * scale;
   bool logs_defined = offset > 0.0;
   for (std::size_t i = 0; logs_defined && i < days; ++i) {
     if (std::isnan(simulated[i]) || std::isnan(observed[i])) continue;
@@ -133,7 +169,13 @@ Scores compute_scores(std::span<const double> simulated, std::span<const double>
   }
   if (logs_defined) {
     const auto logarithm = [offset](double value) { return std::log(value + offset); };
-    const Moments logs = moments(simulated, observed, n, logarithm);
+    Moments logs = moments(simulated, observed, n, logarithm);
+    double largest_log = 0.0;
+    for (std::size_t i = 0; i < days; ++i) {
+      if (std::isnan(simulated[i]) || std::isnan(observed[i])) continue;
+      largest_log = std::max(largest_log, std::abs(logarithm(observed[i])));
+    }
+    if (no_spread(logs.oo, n, std::max(largest_log, 1.0))) logs.oo = 0.0;
     scores.log_nse = nash_sutcliffe(simulated, observed, logs, logarithm);
   }
   return scores;

@@ -20,6 +20,10 @@ struct Scores {
   // The days of the simulated series left out because its value there is not trusted (written
   // as missing, or lumped from part of the area, or a repeated day): set by the caller.
   std::int64_t days_untrusted = 0;
+  // Whether each series varies over the days compared beyond the rounding of its mean: without,
+  // the scores that divide by its spread are NaN.
+  bool observed_spread = false;
+  bool simulated_spread = false;
   // Nash & Sutcliffe (1970): 1 - sum (s - o)^2 / sum (o - mu_o)^2.
   double nse = NoScore;
   // The same of ln(s + eps) against ln(o + eps), eps = log_offset, so that days of zero flow

@@ -151,7 +151,9 @@ TEST_F(LumpObserved, TheDischargeOfEachAreaUnitIsTheHandComputedOne) {
 // most likely in another unit than the one named: the run says so, naming the options, and still
 // scores. Lumped 0.5, 1, 0 cm/day: 1.5 cm against 17 (beta 0.0882), against 0.17 (8.82: no
 // warning), and 1, 2, 0 m3/s over 17.28 km2 against a gauge a hundredth of it (beta 100).
-TEST_F(LumpObserved, AGaugeOffByMoreThanTenfoldIsWarnedOf) {
+// A constant gauge, whose spread is nothing but rounding, leaves the scores that divide by it
+// NaN, and the run says why.
+TEST_F(LumpObserved, AGaugeOffByMoreThanTenfoldOrWithoutSpreadIsWarnedOf) {
   struct Case {
     std::vector<std::string> arguments;
     const char* observed;
@@ -165,6 +167,10 @@ TEST_F(LumpObserved, AGaugeOffByMoreThanTenfoldIsWarnedOf) {
       {{"--observed-unit", "cm/day"},
        "d,q\n2001-01-01,0.04\n2001-01-02,0.12\n2001-01-03,0.01\n",
        ""},
+      {{"--observed-unit", "cm/day"},
+       "d,q\n2001-01-01,0.3\n2001-01-02,0.3\n2001-01-03,0.3\n",
+       "lump: warning: obs.csv: the observed series has no spread over the 3 days compared, so "
+       "nse, log_nse, kge, kge_r, kge_alpha, kge_gamma and kge_2012 are nan\n"},
       {{"--area-unit", "km2"},
        "d,q\n2001-01-01,0.01\n2001-01-02,0.02\n2001-01-03,0\n",
        "lump: warning: obs.csv: the lumped series has 100 times the observed water (kge_beta): "

@@ -4,7 +4,9 @@
 // they do not. The scores against numpy on random series: tests/scores/scores_numpy.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -139,6 +141,105 @@ TEST(Scores, AScoreThatIsNotDefinedIsNaN) {
 // Q = RUNOFF x 0.01 x A / 86400: 0.5 cm/day over 17.28 km2 is 86400 m3 a day, 1 m3/s; a square
 // mile is 1609.344^2 m2 = 2589988.110336 m2, and 640 acres, so 0.5 cm/day over it is
 // 12949.94055168 m3 a day, 0.1498835712 m3/s.
+// The scores from their definitions in long double (64 bits of mantissa and a range far beyond
+// a double's), for the differential test below.
+Scores reference_scores(const std::vector<double>& s, const std::vector<double>& o) {
+  using Wide = long double;
+  const auto n = static_cast<Wide>(s.size());
+  Wide mean_s = 0;
+  Wide mean_o = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    mean_s += s[i];
+    mean_o += o[i];
+  }
+  mean_s /= n;
+  mean_o /= n;
+  Wide ss = 0;
+  Wide oo = 0;
+  Wide so = 0;
+  Wide errors = 0;
+  Wide difference = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    ss += (s[i] - mean_s) * (s[i] - mean_s);
+    oo += (o[i] - mean_o) * (o[i] - mean_o);
+    so += (s[i] - mean_s) * (o[i] - mean_o);
+    errors += (Wide(s[i]) - o[i]) * (Wide(s[i]) - o[i]);
+    difference += Wide(s[i]) - o[i];
+  }
+  Scores scores;
+  scores.days_compared = static_cast<std::int64_t>(s.size());
+  scores.nse = static_cast<double>(1 - errors / oo);
+  scores.kge_r = static_cast<double>(so / std::sqrt(ss * oo));
+  scores.kge_alpha = static_cast<double>(std::sqrt(ss / oo));
+  scores.kge_beta = static_cast<double>(mean_s / mean_o);
+  scores.pbias = static_cast<double>(100 * difference / (mean_o * n));
+  scores.rmse = static_cast<double>(std::sqrt(errors / n));
+  return scores;
+}
+
+// Random series at every magnitude a gauge or a lumped series may have, from 1e-30 to 1e30, and
+// at the ends of the double's range, where squares of the values themselves would overflow or
+// underflow: every score agrees with the long-double reference to 1e-9 of its size.
+TEST(Scores, AgreeWithAWiderReferenceAtEveryMagnitude) {
+  std::uint64_t state = 2027;
+  const auto uniform = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  std::vector<double> magnitudes;
+  for (int exponent = -30; exponent <= 30; exponent += 5)
+    magnitudes.push_back(std::pow(10.0, exponent));
+  magnitudes.insert(magnitudes.end(), {1e155, 1e-170, 1e300});
+  for (const double magnitude : magnitudes) {
+    SCOPED_TRACE(magnitude);
+    std::vector<double> s(200);
+    std::vector<double> o(200);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      o[i] = magnitude * (0.5 + uniform());
+      s[i] = o[i] * (0.8 + 0.4 * uniform());
+    }
+    const Scores scores = lumping::compute_scores(s, o);
+    const Scores wide = reference_scores(s, o);
+    const auto agree = [](double actual, double expected, const char* name) {
+      EXPECT_TRUE(std::isfinite(actual)) << name;
+      EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << name;
+    };
+    agree(scores.nse, wide.nse, "nse");
+    agree(scores.kge_r, wide.kge_r, "kge_r");
+    agree(scores.kge_alpha, wide.kge_alpha, "kge_alpha");
+    agree(scores.kge_beta, wide.kge_beta, "kge_beta");
+    agree(scores.pbias, wide.pbias, "pbias");
+    EXPECT_NEAR(scores.rmse / magnitude, wide.rmse / magnitude, 1e-9) << "rmse";
+    EXPECT_TRUE(std::isfinite(scores.kge) && std::isfinite(scores.log_nse));
+  }
+}
+
+// A constant series whose two-pass mean is not exact (0.3, 1e-20 or 7e15 each day) has no spread
+// all the same: the scores that divide by it are NaN, not -1e33, at every magnitude and for
+// either side.
+TEST(Scores, ASeriesWithoutSpreadGivesNaNWhereItDividesAtEveryMagnitude) {
+  for (const double value : {0.3, 1e-20, 7e15, 0.1 + 0.2}) {
+    SCOPED_TRACE(value);
+    const std::vector<double> constant(10, value);
+    std::vector<double> varying(10);
+    for (std::size_t i = 0; i < varying.size(); ++i)
+      varying[i] = value * (1.0 + 0.1 * static_cast<double>(i));
+    const Scores flat_gauge = lumping::compute_scores(varying, constant);
+    EXPECT_FALSE(flat_gauge.observed_spread);
+    EXPECT_TRUE(std::isnan(flat_gauge.nse) && std::isnan(flat_gauge.kge) &&
+                std::isnan(flat_gauge.kge_alpha) && std::isnan(flat_gauge.kge_r) &&
+                std::isnan(flat_gauge.log_nse))
+        << lumping::scores_text(flat_gauge);
+    const Scores flat_lumped = lumping::compute_scores(constant, varying);
+    EXPECT_FALSE(flat_lumped.simulated_spread);
+    EXPECT_TRUE(flat_lumped.observed_spread);
+    EXPECT_EQ(flat_lumped.kge_alpha, 0.0);
+    EXPECT_TRUE(std::isnan(flat_lumped.kge_r) && std::isnan(flat_lumped.kge))
+        << lumping::scores_text(flat_lumped);
+    EXPECT_TRUE(std::isfinite(flat_lumped.nse)) << lumping::scores_text(flat_lumped);
+  }
+}
+
 TEST(Discharge, AgreesWithTheHandComputationInEveryAreaUnit) {
   struct Case {
     const char* unit;

@@ -78,6 +78,18 @@ std::string LumpingRun::fit_observed() {
                                   "record; see --gaps)"));
   }
   warn_of_units(scores_->kge_beta);
+  // A score that divides by a spread there is not is NaN; the reason belongs beside it.
+  const auto no_spread = [this](std::string_view series, std::string_view scores) {
+    warnings_.push_back(std::string(io::program_name()) + ": warning: " + options_.observed +
+                        ": the " + std::string(series) + " series has no spread over the " +
+                        std::to_string(scores_->days_compared) + " days compared, so " +
+                        std::string(scores) + " are nan");
+  };
+  if (scores_->days_compared > 1 && !scores_->observed_spread) {
+    no_spread("observed", "nse, log_nse, kge, kge_r, kge_alpha, kge_gamma and kge_2012");
+  } else if (scores_->days_compared > 1 && !scores_->simulated_spread) {
+    no_spread("lumped", "kge_r, kge and kge_2012");
+  }
   return {};
 }
 
