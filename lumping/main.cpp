@@ -27,6 +27,7 @@ void occupy_standard_descriptors() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
 #ifdef _WIN32
     if (::_get_osfhandle(descriptor) != -1) continue;
+    if (descriptor == 1) wenlo::io::standard_output_was_closed();
     const int opened = ::_open("NUL", descriptor == 0 ? _O_RDONLY : _O_WRONLY);
     if (opened >= 0 && opened != descriptor) {
       ::_dup2(opened, descriptor);
@@ -34,6 +35,7 @@ void occupy_standard_descriptors() {
     }
 #else
     if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    if (descriptor == 1) wenlo::io::standard_output_was_closed();
     // The lowest free number: this one, as those below it are open by now.
     const int opened = ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != descriptor) {

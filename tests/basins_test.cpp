@@ -966,6 +966,29 @@ class StoppedBasin {
   bool stopped_ = false;
 };
 
+// The table is what --check is for: on a full device, or with standard output closed, the check
+// fails with a report rather than end 0 with its table lost.
+TEST_F(ManyBasins, ACheckWhoseTableCannotBeWrittenFails) {
+  write_basin(root / "check", Basin::Good, 0);
+  struct Case {
+    fs::path output;
+    std::set<int> closed;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"/dev/full", {}, "lump: standard output: cannot write: No space left on device\n"},
+      {top / "out", {1}, "lump: standard output: cannot write: it was closed when lump started\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const pid_t started = start_lump(root / "check", {"--check"}, c.output, top / "err", c.closed);
+    const std::optional<int> status = wait_at_most(started, std::chrono::seconds(60));
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 2);
+    EXPECT_EQ(testing_support::read_file(top / "err"), c.error);
+  }
+}
+
 // Nothing but standard error open, or standard output closed alone: the basins' stop texts and
 // detail lines all reach standard error, and no output of a single run takes in a byte meant for
 // the console.

@@ -1,5 +1,6 @@
 #include "io/console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +30,7 @@ std::string& program_name_storage() {
 
 // True while a progress text stands on the console line without a line end.
 bool progress_pending = false;
+bool output_closed = false;
 
 void write_all(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -51,6 +53,22 @@ std::string_view program_name() {
 
 void write_standard_output(std::string_view text) {
   write_all(stdout, text);
+}
+
+int write_standard_output_checked(std::string_view text) {
+  if (output_closed) return EBADF;
+  errno = 0;
+  const std::size_t written = std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || written != text.size() || std::ferror(stdout) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    std::clearerr(stdout);
+    return error;
+  }
+  return 0;
+}
+
+void standard_output_was_closed() {
+  output_closed = true;
 }
 
 void show_progress(std::string_view text) {

@@ -1,6 +1,8 @@
 // The table of --check: a row a daily file read, then what a run would do.
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "dates.h"
 #include "io/console.h"
@@ -9,7 +11,7 @@
 namespace lumping::run {
 
 // The shares of the total area are known only when every daily file was read.
-void LumpingRun::write_check_table() const {
+bool LumpingRun::write_check_table() const {
   const bool stopped = !stops_.empty();
   std::string table =
       "sub-basin        area  share  first day   last day    records  missing  repeated  blank  "
@@ -56,7 +58,14 @@ void LumpingRun::write_check_table() const {
     table += "a run would write " + std::to_string(days()) + " days from " + iso_date(start_seq_) +
              " to " + iso_date(end_seq_) + " to " + std::string(LumpedFileName) + "\n";
   }
-  io::write_standard_output(table);
+  // The table is what --check is for: one that does not reach its reader is a failed check.
+  if (const int error = io::write_standard_output_checked(table); error != 0) {
+    io::write_error_line(std::string(io::program_name()) + ": standard output: cannot write: " +
+                         (error == EBADF ? std::string("it was closed when lump started")
+                                         : std::string(std::strerror(error))));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace lumping::run

@@ -56,7 +56,8 @@ class LumpingRun {
                       SubbasinRow& row);
   std::string header_notes(const diagnostics::FileFindings& findings, std::int32_t subbasin) const;
   void writing_pass();
-  void write_check_table() const;
+  // False, after saying so, when standard output did not take it.
+  bool write_check_table() const;
   outputs::LumpedSeries lumped_series(double seconds) const;
   // The lumped days with what tells which of them the figures take, and nothing else.
   outputs::LumpedSeries day_view() const;

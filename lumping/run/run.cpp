@@ -68,7 +68,7 @@ int LumpingRun::check() {
     note(lumping_pass());
     if (stops_.empty()) note(check_before_writing());
   }
-  write_check_table();
+  if (!write_check_table()) return io::ReportExitStatus;
   if (stops_.empty()) {
     const std::size_t before = warnings_.size();
     if (const std::string error = fit_observed(); !error.empty()) {

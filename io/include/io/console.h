@@ -16,6 +16,12 @@ bool standard_output_is_terminal();
 
 // Writes the text to standard output as it stands and flushes it.
 void write_standard_output(std::string_view text);
+// The same for output that is the point of the run, not only for the eye: 0 when every byte went
+// out, else the reason's errno value (EBADF for a standard output that was closed when the
+// program started and stands on the null device since).
+int write_standard_output_checked(std::string_view text);
+// Told by the program's entry: standard output was closed at its start.
+void standard_output_was_closed();
 
 // Shows a progress text: a carriage return, then the text, no line end, flushed at once. A later
 // text overwrites it on the same console line.
