@@ -314,8 +314,13 @@ std::string FileFindings::summary(double area_share, Gaps gaps) const {
                  std::string("the area of the sub-basins that have it (--gaps area)");
         break;
       case Gaps::Missing:
-        effect = (one ? "that day is written as missing" : "each is written as missing") +
-                 std::string(" (--gaps missing)");
+        // A sub-basin of area 0 enters no value, so a day it alone lacks is a day like any other.
+        effect = area_share > 0.0
+                     ? (one ? "that day is written as missing" : "each is written as missing") +
+                           std::string(" (--gaps missing)")
+                     : std::string("the sub-basin's area is 0, so ") +
+                           (one ? "that day is" : "they are") +
+                           " not written as missing (--gaps missing)";
         break;
     }
     add(counted(missing_.count, "day", "days") + " missing" + listed(missing_, true) + ": " +
@@ -335,8 +340,12 @@ std::string FileFindings::summary(double area_share, Gaps gaps) const {
                  "once, by its first record (--gaps area)";
         break;
       case Gaps::Missing:
-        effect = (one ? "that day is written as missing" : "each is written as missing") +
-                 std::string(" (--gaps missing)");
+        effect = area_share > 0.0
+                     ? (one ? "that day is written as missing" : "each is written as missing") +
+                           std::string(" (--gaps missing)")
+                     : std::string("the sub-basin's area is 0, so ") +
+                           (one ? "that day is" : "they are") +
+                           " not written as missing (--gaps missing)";
         break;
     }
     add(counted(repeated_.count, "day", "days") + " repeated" + listed(repeated_, true) + ": " +

@@ -117,6 +117,30 @@ TEST_F(LumpRun, GapsAreLumpedAsChosen) {
   }
 }
 
+// A sub-basin of area 0 enters no value: a day it alone lacks is written under --gaps missing as
+// any other day, and the warning says so rather than that the day is missing.
+TEST_F(LumpRun, ADayLackingOnlyFromAnAreaOfZeroIsNoMissingDay) {
+  area(1, "1.0");
+  area(2, "0.0");
+  daily(1, record(1, 1, 2000, {2.0}) + record(2, 1, 2000, {4.0}) + record(3, 1, 2000, {8.0}));
+  daily(2, record(1, 1, 2000, {6.0}) + record(3, 1, 2000, {6.0}));
+  const ProgramResult result =
+      testing_support::run_program(LUMP_BINARY, {"--gaps", "missing"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(
+      dir.read("OUTPUTDM.SUP"),
+      native_lines(Header + " 1 12000 0.2000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 "
+                            "0.0000E+00\n 2 12000 0.4000E+01 0.0000E+00 0.0000E+00 0.0000E+00 "
+                            "0.0000E+00 0.0000E+00\n 3 12000 0.8000E+01 0.0000E+00 0.0000E+00 "
+                            "0.0000E+00 0.0000E+00 0.0000E+00\n"));
+  EXPECT_EQ(result.standard_error,
+            native_lines("lump: warning: Param02.SUP:2: the area is 0, so the series of sub-basin "
+                         "2 in OUTPUT02.SUP enters no value\n"
+                         "lump: warning: OUTPUT02.SUP: 1 day missing (2000-01-02): the "
+                         "sub-basin's area is 0, so that day is not written as missing (--gaps "
+                         "missing)\n"));
+}
+
 // On a basin whose every sub-basin has every day, each --gaps choice writes the same bytes.
 TEST_F(LumpRun, GapsChangeNothingOnACompleteBasin) {
   area(1, "0.7");
