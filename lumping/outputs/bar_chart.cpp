@@ -18,7 +18,7 @@ constexpr std::array<std::string_view, 3> BarColours = {"#1f5fa8", "#d95f02", "#
 std::string bar_chart_svg(const BarChart& chart) {
   const double left = ChartLeft;
   const double width = chart.width - ChartLeft - ChartRight;
-  const double top = chart.quantities.size() > 1 ? 52 : 34;  // the legend under the title
+  const double top = chart.quantities.size() > 1 ? 34 + 24 : 34;  // the legend under the title
   const double bottom = 40;
   const double height = chart.height - top - bottom;
   double low = 0.0;
@@ -47,7 +47,7 @@ std::string bar_chart_svg(const BarChart& chart) {
              std::string(BarColours[q % BarColours.size()]) + "\"/>\n";
       svg += "<text x=\"" + coordinate(x + 16) + "\" y=\"" + coordinate(top - 12) + "\">" +
              markup_text(chart.quantities[q].name) + "</text>\n";
-      x += 24 + 7.0 * static_cast<double>(chart.quantities[q].name.size());
+      x += 32 + text_room(chart.quantities[q].name.size(), LargeLabelSize);
     }
     svg += "</g>\n";
   }
@@ -80,7 +80,7 @@ std::string bar_chart_svg(const BarChart& chart) {
   }
   for (std::size_t c = 0; c < chart.categories.size(); c += label_every) {
     labels += "<text x=\"" + coordinate(left + group_width * (static_cast<double>(c) + 0.5)) +
-              "\" y=\"" + coordinate(top + height + 18) + "\" text-anchor=\"middle\">" +
+              "\" y=\"" + coordinate(top + height + UnderLabelDrop) + "\" text-anchor=\"middle\">" +
               markup_text(chart.categories[c]) + "</text>\n";
   }
   svg += labels + "</g>\n";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "plot.h"
+
 namespace lumping::outputs {
 
 struct BarQuantity {
@@ -17,7 +19,7 @@ struct BarChart {
   std::string unit;                     // beside the value axis
   std::vector<std::string> categories;  // under their groups
   std::vector<BarQuantity> quantities;
-  int width = 960;
+  int width = ChartWidth;
   int height = 300;
 };
 

@@ -21,10 +21,10 @@ namespace {
 
 constexpr int Left = ChartLeft;
 constexpr int Top = 34;
-constexpr int Side = 360;  // the plot area is a square
-constexpr int Cell = 3;    // the side of a square of the grid, in pixels
+constexpr int Side = ScatterSide;
+constexpr int Cell = 3;  // the side of a square of the grid, in pixels
 constexpr int Cells = Side / Cell;
-constexpr int Width = Left + Side + 24;
+constexpr int Width = ScatterWidth;
 constexpr int Height = Top + Side + 48;
 constexpr int Shades = 6;  // the darkness of a square: one of these, by its days' count
 

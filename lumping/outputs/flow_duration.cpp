@@ -18,7 +18,6 @@
 namespace lumping::outputs {
 namespace {
 
-constexpr int Width = 960;
 constexpr int Height = 320;
 constexpr int Decades = 8;  // the most decades the axis spans below the largest value
 
@@ -102,9 +101,11 @@ std::string flow_duration_section(const LumpedSeries& series) {
   }
 
   const double left = ChartLeft;
-  const double top = 34;
-  const double width = Width - ChartLeft - ChartRight;
-  const double height = Height - top - 40;
+  // The gauge's legend on a line of its own under the title, as on the hydrograph.
+  const double top = gauge.empty() ? 34 : 34 + LegendLine;
+  const double chart_height = gauge.empty() ? Height : Height + LegendLine;
+  const double width = ChartWidth - ChartLeft - ChartRight;
+  const double height = chart_height - top - 40;
   // The decades from the largest value of either curve down to the least above zero; one below 1
   // where no value is above zero.
   double largest = 0.0;
@@ -133,10 +134,10 @@ std::string flow_duration_section(const LumpedSeries& series) {
   };
   const std::size_t below = below_of(values);  // the days drawn on the bottom edge
 
-  std::string svg = chart_opening(Width, Height,
+  std::string svg = chart_opening(ChartWidth, static_cast<int>(chart_height),
                                   (discharge ? "Discharge" : "RUNOFF") +
                                       std::string(" exceeded on a share of days (") + unit + ")",
-                                  left, top);
+                                  left, gauge.empty() ? top : top - LegendLine);
   if (!gauge.empty()) svg += series_legend(left + width, top);
   svg += "<g class=\"value-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
   std::string labels = "<g class=\"value-labels\" fill=\"#444444\">\n";
@@ -147,9 +148,7 @@ std::string flow_duration_section(const LumpedSeries& series) {
     labels += "<text x=\"" + coordinate(left - 6) + "\" y=\"" + coordinate(y + 4) +
               "\" text-anchor=\"end\">" + decade_label(exponent) + "</text>\n";
   }
-  labels += "<text x=\"14\" y=\"" + coordinate(top + height / 2) +
-            "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + coordinate(top + height / 2) +
-            ")\">" + unit + "</text>\n</g>\n";
+  labels += value_unit_svg(unit, top, height) + "</g>\n";
   svg += "</g>\n" + labels;
   svg += "<g class=\"time-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
   std::string share_labels = "<g class=\"share-labels\" fill=\"#444444\">\n";
@@ -157,7 +156,7 @@ std::string flow_duration_section(const LumpedSeries& series) {
     const std::string x = coordinate(x_of(percent / 100.0));
     svg += "<line x1=\"" + x + "\" y1=\"" + coordinate(top) + "\" x2=\"" + x + "\" y2=\"" +
            coordinate(top + height) + "\"/>\n";
-    share_labels += "<text x=\"" + x + "\" y=\"" + coordinate(top + height + 18) +
+    share_labels += "<text x=\"" + x + "\" y=\"" + coordinate(top + height + UnderLabelDrop) +
                     "\" text-anchor=\"middle\">" + std::to_string(percent) + "%</text>\n";
   }
   svg += "</g>\n" + share_labels + "</g>\n";

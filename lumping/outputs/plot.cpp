@@ -18,8 +18,9 @@ namespace {
 
 using std::chrono::year_month_day;
 
-// The height of the line that a chart with the gauge's series keeps for its legend.
-constexpr int LegendLine = 16;
+// Where the axes' units stand: their baseline this far inside the chart's edge, so that the
+// rotated text, which lies across it, keeps clear of the edge at the large size too.
+constexpr double UnitInset = 18;
 
 // A coordinate with one decimal: a tenth of a pixel is finer than any screen shows.
 void append_coordinate(std::string& out, double value) {
@@ -63,6 +64,8 @@ ValueAxis value_axis(const LumpedSeries& series, std::size_t column, bool observ
 struct TimeTick {
   std::int64_t day_index = 0;
   std::string label;
+  // A date at an end of the axis stands inside the plot area's width rather than over its edge.
+  std::string_view anchor = "middle";
 };
 
 // Ticks on the first of January of round years, or of the first of round months for a series of
@@ -113,8 +116,8 @@ std::vector<TimeTick> time_ticks(std::int32_t first_seq, std::int64_t days) {
   }
   if (ticks.size() < 2) {
     ticks.clear();
-    ticks.push_back({0, label(0)});
-    if (days > 1) ticks.push_back({days - 1, label(days - 1)});
+    ticks.push_back({0, label(0), days > 1 ? "start" : "middle"});
+    if (days > 1) ticks.push_back({days - 1, label(days - 1), "end"});
   }
   return ticks;
 }
@@ -243,7 +246,7 @@ std::string discharge_axis_svg(const ValueAxis& axis, double factor, double righ
     labels += "<text x=\"" + coordinate(right + 6) + "\" y=\"" + coordinate(y_of(q) + 4) + "\">" +
               readable_number(i == 0 ? 0.0 : q) + "</text>\n";
   }
-  const double x = chart_width - 10;
+  const double x = chart_width - UnitInset;
   labels += "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(top + height / 2) +
             "\" text-anchor=\"middle\" transform=\"rotate(90 " + coordinate(x) + " " +
             coordinate(top + height / 2) + ")\">m\xC2\xB3/s</text>\n</g>\n";
@@ -340,14 +343,20 @@ std::string hydrograph_title(const LumpedSeries& series, const std::string& lead
 
 std::string series_legend(double right, double top) {
   const double y = top - 12;
+  // Each item a line of 16 and its label after a gap of 4, 12 between the items.
+  const auto room = [](std::string_view label) {
+    return 20 + text_room(label.size(), LargeLabelSize);
+  };
   const auto item = [y](double x, std::string_view colour, std::string_view label) {
     return "<line x1=\"" + coordinate(x) + "\" y1=\"" + coordinate(y - 4) + "\" x2=\"" +
            coordinate(x + 16) + "\" y2=\"" + coordinate(y - 4) + "\" stroke=\"" +
            std::string(colour) + "\" stroke-width=\"2\"/>\n<text x=\"" + coordinate(x + 20) +
            "\" y=\"" + coordinate(y) + "\">" + std::string(label) + "</text>\n";
   };
-  return "<g class=\"legend\" fill=\"#444444\">\n" + item(right - 150, LumpedColour, "lumped") +
-         item(right - 74, ObservedColour, "observed") + "</g>\n";
+  const double observed = right - room("observed");
+  return "<g class=\"legend\" fill=\"#444444\">\n" +
+         item(observed - 12 - room("lumped"), LumpedColour, "lumped") +
+         item(observed, ObservedColour, "observed") + "</g>\n";
 }
 
 std::string coordinate(double value) {
@@ -372,12 +381,13 @@ std::string chart_opening(int width, int height, const std::string& title, doubl
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
                     "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
                     std::to_string(width) + " " + std::to_string(height) +
-                    "\" font-family=\"sans-serif\" font-size=\"12\" role=\"img\">\n";
+                    "\" font-family=\"sans-serif\" font-size=\"" + std::to_string(LabelSize) +
+                    "\" role=\"img\">\n";
   svg += "<title>" + markup_text(title) + "</title>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  svg += "<text x=\"" + coordinate(left) + "\" y=\"" + coordinate(top - 12) +
-         "\" font-size=\"14\" font-weight=\"bold\" fill=\"#222222\">" + markup_text(title) +
-         "</text>\n";
+  svg += "<text class=\"title\" x=\"" + coordinate(left) + "\" y=\"" + coordinate(top - 12) +
+         "\" font-size=\"" + std::to_string(TitleSize) +
+         "\" font-weight=\"bold\" fill=\"#222222\">" + markup_text(title) + "</text>\n";
   return svg;
 }
 
@@ -399,10 +409,14 @@ std::string value_axis_svg(const ValueAxis& axis, double left, double width, dou
               readable_number(std::abs(value) < axis.step / 2 ? 0.0 : value) + "</text>\n";
   }
   svg += "</g>\n<g class=\"value-labels\" fill=\"#444444\">\n" + labels;
-  svg += "<text x=\"14\" y=\"" + coordinate(top + height / 2) +
-         "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + coordinate(top + height / 2) +
-         ")\">" + markup_text(unit) + "</text>\n</g>\n";
-  return svg;
+  return svg + value_unit_svg(unit, top, height) + "</g>\n";
+}
+
+std::string value_unit_svg(std::string_view unit, double top, double height) {
+  const std::string x = coordinate(UnitInset);
+  const std::string y = coordinate(top + height / 2);
+  return "<text x=\"" + x + "\" y=\"" + y + "\" text-anchor=\"middle\" transform=\"rotate(-90 " +
+         x + " " + y + ")\">" + markup_text(unit) + "</text>\n";
 }
 
 std::string chart_svg(const LumpedSeries& series, std::size_t column, const ChartLayout& layout,
@@ -428,7 +442,8 @@ std::string chart_svg(const LumpedSeries& series, std::size_t column, const Char
   if (observed) svg += series_legend(left + width, top);
   svg += value_axis_svg(axis, left, width, top, height, "cm");
 
-  // The time axis: a grid line a tick, labelled where this chart carries the labels.
+  // The time axis: a grid line a tick, labelled where this chart carries the labels, under the
+  // marks of the days under full coverage.
   svg += "<g class=\"time-axis\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
   std::string labels;
   if (days > 0) {
@@ -437,8 +452,8 @@ std::string chart_svg(const LumpedSeries& series, std::size_t column, const Char
       svg += "<line x1=\"" + x + "\" y1=\"" + coordinate(top) + "\" x2=\"" + x + "\" y2=\"" +
              coordinate(top + height) + "\"/>\n";
       if (layout.time_labels) {
-        labels += "<text x=\"" + x + "\" y=\"" + coordinate(top + height + 18) +
-                  "\" text-anchor=\"middle\">" + tick.label + "</text>\n";
+        labels += "<text x=\"" + x + "\" y=\"" + coordinate(top + height + UnderLabelDrop) +
+                  "\" text-anchor=\"" + std::string(tick.anchor) + "\">" + tick.label + "</text>\n";
       }
     }
   }

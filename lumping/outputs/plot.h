@@ -12,8 +12,26 @@
 
 namespace lumping::outputs {
 
+// The charts' text. An SVG chart gives it LabelSize and TitleSize, right for a chart seen at its
+// own width, as the --plot file is. The report scales its charts to the window and, on a narrow
+// one, gives their text the large sizes instead (report.cpp's style), so that it stays at least
+// 10 px high there; the room around a plot area is laid out for the large sizes, so that either
+// fits.
+inline constexpr int LabelSize = 12;
+inline constexpr int TitleSize = 14;
+inline constexpr int LargeLabelSize = 18;
+inline constexpr int LargeTitleSize = 20;
+// The width that `characters` of a label take at `size`, at most: digits and most letters of the
+// common sans-serif faces advance less than 0.64 of the size.
+constexpr double text_room(std::size_t characters, double size) {
+  return 0.64 * size * static_cast<double>(characters);
+}
+
+// The width of every chart but the scatter of the fit; the report scales them all alike.
+inline constexpr int ChartWidth = 960;
+
 struct ChartLayout {
-  int width = 960;
+  int width = ChartWidth;
   int height = 320;
   int top = 34;             // room for the title above the plot area
   int bottom = 40;          // room for the time labels below it
@@ -29,11 +47,18 @@ struct ChartLayout {
 
 // The plot area's left edge is the same for every layout, and its right one for every layout of
 // the same width and room on the right, so that charts stacked one above the other share their
-// time axis.
-inline constexpr int ChartLeft = 72;
-inline constexpr int ChartRight = 24;
-// The room right of the plot area for the labels of a discharge axis.
-inline constexpr int DischargeAxisRight = 72;
+// time axis. Left of it stand a value label of five digits and a point and the axis's unit, at
+// the large size; right of it half a label under its right end (a year's, "100%").
+inline constexpr int ChartLeft = 92;
+inline constexpr int ChartRight = 28;
+// The baseline of the labels under a plot area, below its bottom edge: the lowest value label
+// and the marks of the days under full coverage reach down to there at the large size.
+inline constexpr int UnderLabelDrop = 26;
+// The room right of the plot area for the labels of a discharge axis and its unit.
+inline constexpr int DischargeAxisRight = 88;
+// The height of the line that a chart with the gauge's series keeps for its legend, between its
+// title and its plot area.
+inline constexpr int LegendLine = 24;
 
 // The hydrograph's layout for this series: its coverage marks, the gauge's series where the run
 // has one and the discharge axis where it knows the discharge.
@@ -55,7 +80,8 @@ ValueAxis round_axis(double low, double high);
 // The <svg> element's opening for a chart of `width` by `height`, its white ground and its title
 // above the plot area, whose top left corner is at (left, top).
 std::string chart_opening(int width, int height, const std::string& title, double left, double top);
-// A legend of the lumped series and the gauge's in the title's line, ending at `right`.
+// A legend of the lumped series and the gauge's on the line above the plot area at `top`, ending
+// at `right`.
 std::string series_legend(double right, double top);
 // The colours of the lumped series and of the gauge's on every chart.
 inline constexpr std::string_view LumpedColour = "#1f5fa8";
@@ -63,6 +89,8 @@ inline constexpr std::string_view ObservedColour = "#222222";
 // The value axis's grid lines across the plot area, their labels and the unit beside them.
 std::string value_axis_svg(const ValueAxis& axis, double left, double width, double top,
                            double height, std::string_view unit);
+// The unit alone, across the chart's left edge beside a plot area from `top` of `height`.
+std::string value_unit_svg(std::string_view unit, double top, double height);
 
 // The chart of the value in `column` (0 = RUNOFF), an <svg> element with its xmlns, for a file of
 // its own or for an HTML page. The title names the value and, for a file of its own, the basin.

@@ -28,6 +28,7 @@ p.coverage { margin-top: 0.2em; }
 h2 { font-size: 1.1em; margin-top: 1.6em; }
 h3 { font-size: 1em; margin-top: 1.2em; }
 svg { display: block; margin: 0.3em 0; width: 100%; height: auto; }
+div.chart { overflow-x: auto; }
 div.scatter { max-width: 32em; }
 table.scores td.text { white-space: normal; }
 div.scroll { max-width: 100%; overflow-x: auto; }
@@ -42,6 +43,33 @@ dl { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: 0.2e
 dt { font-weight: bold; }
 dd { margin: 0; overflow-wrap: anywhere; }
 )";
+
+// The charts scale with the window, and their text with them: it is to come out at least
+// SmallestText px high. On a window wider than NarrowWindow a chart of ChartWidth is at least as
+// wide as the window less the page's padding (1em a side) and a scroll bar, where LabelSize is
+// large enough; on a narrower one its text takes the large sizes, and the chart keeps the width
+// that they need, scrolling in its own box on a window narrower still, never the page. The
+// scatter of the fit is smaller, and its text keeps its own size, which needs a width of its own.
+constexpr int SmallestText = 10;
+constexpr int NarrowWindow = 900;
+constexpr int PagePadding = 2 * 16;
+constexpr int ScrollBar = 17;
+static_assert((NarrowWindow + 1 - PagePadding - ScrollBar) * LabelSize >=
+              SmallestText * ChartWidth);
+
+constexpr int least_width(int chart_width, int text_size) {
+  return (chart_width * SmallestText + text_size - 1) / text_size;
+}
+
+std::string chart_style() {
+  return "div.chart > svg { min-width: " + std::to_string(least_width(ChartWidth, LargeLabelSize)) +
+         "px; }\ndiv.chart.scatter > svg { min-width: " +
+         std::to_string(least_width(ScatterWidth, LabelSize)) +
+         "px; }\n@media (max-width: " + std::to_string(NarrowWindow) +
+         "px) {\n  div.chart:not(.scatter) text { font-size: " + std::to_string(LargeLabelSize) +
+         "px; }\n  div.chart:not(.scatter) text.title { font-size: " +
+         std::to_string(LargeTitleSize) + "px; }\n}\n";
+}
 
 std::string period_text(const LumpedSeries& series) {
   const auto days = static_cast<std::int64_t>(series.days.size());
@@ -82,7 +110,8 @@ std::string hydrograph_svg(const LumpedSeries& series) {
 
 std::string report_html(const LumpedSeries& series) {
   const std::string name = markup_text(series.shown_name());
-  std::string html = html_page_opening("Lumped series: " + name, Style);
+  std::string html =
+      html_page_opening("Lumped series: " + name, std::string(Style) + chart_style());
   html += "<h1><span class=\"name\">" + name + "</span> \xE2\x80\x94 lumped daily series</h1>\n";
   html += "<p class=\"basin\">" + markup_text(series.basin_line) + "</p>\n";
   html += findings_section(series);
@@ -90,17 +119,19 @@ std::string report_html(const LumpedSeries& series) {
 
   html += "<h2>Runoff</h2>\n";
   const ChartLayout hydrograph = hydrograph_layout(series);
-  html += chart_svg(series, 0, hydrograph, hydrograph_title(series, "RUNOFF"));
+  html += "<div class=\"chart hydrograph\">" +
+          chart_svg(series, 0, hydrograph, hydrograph_title(series, "RUNOFF")) + "</div>\n";
   html += "<p class=\"coverage\">" + markup_text(coverage_sentence(series)) + "</p>\n";
   html += "<h2>Storages</h2>\n";
   for (std::size_t column = 1; column < ValueCount; ++column) {
     ChartLayout small;
     small.right = hydrograph.right;
-    small.height = column + 1 == ValueCount ? 150 : 122;
-    small.top = 24;
-    small.bottom = column + 1 == ValueCount ? 34 : 6;
+    small.height = column + 1 == ValueCount ? 160 : 136;
+    small.bottom = column + 1 == ValueCount ? 34 : 10;  // the lowest value label's descent
     small.time_labels = column + 1 == ValueCount;
-    html += chart_svg(series, column, small, std::string(ValueNames[column]) + " (cm)");
+    html += "<div class=\"chart storage\">" +
+            chart_svg(series, column, small, std::string(ValueNames[column]) + " (cm)") +
+            "</div>\n";
   }
 
   html += fit_section(series);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "plot.h"
 #include "series.h"
 #include "wenloutil/calendar.h"
 
@@ -18,6 +19,9 @@ namespace lumping::outputs {
 // The fit to the gauge's series: its scores in a table and a scatter of the lumped values against
 // the observed ones, in the gauge's unit; nothing without one.
 std::string fit_section(const LumpedSeries& series);
+// The scatter's plot area is a square of this side, and the chart this wide.
+inline constexpr int ScatterSide = 360;
+inline constexpr int ScatterWidth = ChartLeft + ScatterSide + ChartRight;
 std::string water_balance_section(const LumpedSeries& series);
 // The period's mean annual runoff, over its complete years only (hydrological years with
 // --water-year-start, else calendar years): the mean RUNOFF of the days taken in them times their

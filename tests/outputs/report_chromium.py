@@ -5,9 +5,11 @@ basin's name as the heading, the run's finding at the top, a table row a sub-bas
 hydrograph's path from the first day to the last, the day under full coverage marked, the gauge
 drawn over it with the discharge axis beside it, the scores and their scatter, the water
 balance by calendar and hydrological year, the regime's twelve months, the flow duration curve,
-the five largest days, the sub-basins' shares). At 600 px the page has no horizontal scroll bar:
-a copy of the page with a line of script that measures it says so. The basin line and the name
-carry markup that would log to the console if it were not escaped.
+the five largest days, the sub-basins' shares). At 600 px the page has no horizontal scroll bar
+and every chart is whole in its box, and at 600 and 1400 px every text of a chart is at least
+10 px high, inside its chart and clear of the others: a copy of the page with a script that
+measures it says so. The basin line and the name carry markup that would log to the console if
+it were not escaped.
 
     report_chromium.py LUMP WORK_DIR          environment: CHROMIUM, the browser to use"""
 import datetime
@@ -68,25 +70,76 @@ for width in (600, 1400):
     drawn = sum(1 for row in rows for pixel in row if series_coloured(pixel))
     check(drawn > 2000, f"only {drawn} pixels of the series on the page at {width} px")
 
-# The report has no script of its own; a copy with one that writes the page's widths into the DOM
-# tells whether the page scrolls sideways at 600 px.
+# The report has no script of its own; a copy with one that writes what it measures into the DOM
+# tells whether the page scrolls sideways at 600 px, and how large the charts' text comes out:
+# each <text>'s font size and box height in CSS px as rendered (in its own direction, for the
+# rotated axis titles), and whether its box lies inside its chart and clear of the chart's other
+# texts.
 with open(os.path.join(work, "report.html"), encoding="utf-8") as file:
     report = file.read()
-measure = ("<script>window.addEventListener('load', () => { const e = document.documentElement; "
-           "document.body.setAttribute('data-scroll-width', e.scrollWidth); "
-           "document.body.setAttribute('data-client-width', e.clientWidth); });</script>")
+measure = r"""<script>window.addEventListener('load', () => {
+  const e = document.documentElement;
+  document.body.setAttribute('data-scroll-width', e.scrollWidth);
+  document.body.setAttribute('data-client-width', e.clientWidth);
+  const lines = [];
+  document.querySelectorAll('svg').forEach((svg, chart) => {
+    const frame = svg.getBoundingClientRect();
+    const scroller = svg.parentElement;
+    lines.push(['chart', chart, scroller.scrollWidth - scroller.clientWidth].join('\t'));
+    svg.querySelectorAll('text').forEach(text => {
+      const box = text.getBoundingClientRect();
+      const m = text.getScreenCTM();
+      const scale = Math.hypot(m.c, m.d);
+      lines.push(['text', chart, parseFloat(getComputedStyle(text).fontSize) * scale,
+                  text.getBBox().height * scale, box.left - frame.left, box.top - frame.top,
+                  frame.right - box.right, frame.bottom - box.bottom, box.left, box.top,
+                  box.right, box.bottom, text.textContent].join('\t'));
+    });
+  });
+  const out = document.createElement('pre');
+  out.id = 'measured';
+  out.textContent = lines.join('\n');
+  document.body.appendChild(out);
+});</script>"""
 measured = os.path.join(work, "measured.html")
 with open(measured, "w", encoding="utf-8") as file:
     file.write(report.replace("</body>", measure + "</body>"))
 for width in (600, 1400):
-    dom, log = browse("--dump-dom", "--virtual-time-budget=2000", width=width,
+    dom, log = browse("--dump-dom", "--virtual-time-budget=5000", width=width,
                       target="file://" + measured)
     check(not console_messages(log), "console messages:\n" + "\n".join(console_messages(log)))
-    body = html.fromstring(dom).xpath("//body")[0]
+    document = html.fromstring(dom)
+    body = document.xpath("//body")[0]
     scroll, client = body.get("data-scroll-width"), body.get("data-client-width")
     check(scroll is not None and client is not None, "the page's widths were not measured")
     check(int(scroll) <= int(client),
           f"a horizontal scroll bar at {width} px: the page is {scroll} px wide in {client} px")
+    texts, charts = [], 0
+    for line in document.xpath("string(//pre[@id='measured'])").split("\n"):
+        fields = line.split("\t")
+        if fields[0] == "chart":
+            charts += 1
+            # At 600 px every chart is whole in its box; narrower, it scrolls there.
+            check(width != 600 or int(fields[2]) <= 0,
+                  f"chart {fields[1]} scrolls in its box at 600 px by {fields[2]} px")
+        elif fields[0] == "text":
+            texts.append((int(fields[1]), *map(float, fields[2:12]), fields[12]))
+    check(charts == 11 and len(texts) > 100,
+          f"{charts} charts and {len(texts)} texts measured at {width} px")
+    for chart, font, height, *room, left, top, right, bottom, content in texts:
+        check(font >= 10 and height >= 10,
+              f"at {width} px the text {content!r} of chart {chart} is {font:.1f} px, its box "
+              f"{height:.1f} px high")
+        check(min(room) >= -0.5, f"at {width} px the text {content!r} of chart {chart} runs "
+              f"out of its chart by {-min(room):.1f} px")
+    for i, (chart, *_, left, top, right, bottom, content) in enumerate(texts):
+        for other, *_, other_left, other_top, other_right, other_bottom, other_content in \
+                texts[i + 1:]:
+            overlap = min(right, other_right) - max(left, other_left), \
+                min(bottom, other_bottom) - max(top, other_top)
+            check(other != chart or min(overlap) <= 0.5,
+                  f"at {width} px the texts {content!r} and {other_content!r} of chart {chart} "
+                  f"overlap by {overlap[0]:.1f} x {overlap[1]:.1f} px")
 
 dom, log = browse("--dump-dom")
 check(not console_messages(log), "console messages:\n" + "\n".join(console_messages(log)))
