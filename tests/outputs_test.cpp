@@ -214,7 +214,7 @@ TEST(OutputsReport, EscapesTheBasinLineAndTheName) {
   EXPECT_NE(html.find("<p class=\"basin\">" + escaped + "</p>"), std::string::npos);
   EXPECT_NE(html.find("<title>Lumped series: " + escaped_name + "</title>"), std::string::npos);
   EXPECT_NE(html.find("<h1><span class=\"name\">" + escaped_name + "</span>"), std::string::npos);
-  EXPECT_NE(svg.find("<title>RUNOFF (cm) \xE2\x80\x94 " + escaped_name + "</title>"),
+  EXPECT_NE(svg.find("<title>RUNOFF (cm/day) \xE2\x80\x94 " + escaped_name + "</title>"),
             std::string::npos);
 }
 
@@ -232,7 +232,7 @@ TEST(OutputsReport, NamesTheBasinAfterItsDirectory) {
   EXPECT_NE(html.find("<h1><span class=\"name\">Vecht basin</span>"), std::string::npos);
   EXPECT_NE(html.find("<p class=\"basin\">" + BasinLine + "</p>"), std::string::npos);
   EXPECT_NE(testing_support::read_file(basin / "runoff.svg")
-                .find("<title>RUNOFF (cm) \xE2\x80\x94 Vecht basin</title>"),
+                .find("<title>RUNOFF (cm/day) \xE2\x80\x94 Vecht basin</title>"),
             std::string::npos);
 }
 
@@ -840,7 +840,7 @@ TEST(OutputsReport, FlowDurationCurveDrawsZeroAndNegativeDaysOnItsBottomEdge) {
   const ProgramResult result = run_program(LUMP_BINARY, {"--report", "report.html"}, dir.path());
   ASSERT_EQ(result.exit_status, 0) << result.standard_error;
   const std::string html = dir.read("report.html");
-  EXPECT_NE(html.find("2 days of zero or negative RUNOFF, or under 1e-1 cm, are drawn on the "
+  EXPECT_NE(html.find("2 days of zero or negative RUNOFF, or under 1e-1 cm/day, are drawn on the "
                       "bottom edge of the axis."),
             std::string::npos)
       << between(html, "<p class=\"duration-note\">", "</p>");
@@ -889,7 +889,7 @@ TEST(OutputsReport, DrawsTheGaugeTheDischargeAndTheScores) {
   const std::string html = dir.read("report.html");
 
   const std::string hydrograph = between(html, "<h2>Runoff</h2>", "</svg>");
-  EXPECT_NE(hydrograph.find("RUNOFF (cm) and discharge (m\xC2\xB3/s), lumped and observed"),
+  EXPECT_NE(hydrograph.find("RUNOFF (cm/day) and discharge (m\xC2\xB3/s), lumped and observed"),
             std::string::npos);
   const double top = attribute(hydrograph, hydrograph.find("class=\"plot-area\""), "y");
   const double height = attribute(hydrograph, hydrograph.find("class=\"plot-area\""), "height");
@@ -963,11 +963,66 @@ TEST(OutputsReport, DrawsTheGaugeTheDischargeAndTheScores) {
   EXPECT_EQ(in_cm.find("discharge"), std::string::npos);
   EXPECT_EQ(in_cm.find("hm\xC2\xB3"), std::string::npos);
   EXPECT_EQ(points_of(between(in_cm, "<h2>Runoff</h2>", "</svg>"), "observed").size(), 4u);
-  EXPECT_NE(in_cm.find("RUNOFF exceeded on a share of days (cm)"), std::string::npos);
+  EXPECT_NE(in_cm.find("RUNOFF exceeded on a share of days (cm/day)"), std::string::npos);
   EXPECT_EQ(
       points_of(between(in_cm, "<h2>Flow duration</h2>", "</svg>"), "duration observed").size(),
       2u);
   EXPECT_NE(in_cm.find("Lumped against observed (cm/day)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// RUNOFF is a depth a day (cm/day) wherever the report shows a day's, a depth (cm) where it sums
+// a year's; a storage is a depth at the day's end (cm). The discharge and the gauge are in m³/s,
+// never in the command line's m3/s.
+TEST(OutputsReport, LabelsEachValueWithItsUnit) {
+  if (!lumping::observed::built()) GTEST_SKIP() << "this build reads no observed series";
+  TemporaryDirectory dir;
+  write_small_basin(dir.path(), BasinLine);
+  dir.write("gauge.csv", "date,flow\n1995-01-01,0.05\n1995-01-02,\n1995-01-03,62\n");
+  const ProgramResult result = run_program(
+      LUMP_BINARY,
+      {"-q", "--area-unit", "km2", "--observed", "gauge.csv", "--report", "report.html"},
+      dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string html = dir.read("report.html");
+  struct Case {
+    const char* from;  // the part of the report from here to `to`
+    const char* to;
+    std::vector<std::string> labels;
+    const char* not_there;
+  };
+  const Case cases[] = {
+      {"<div class=\"chart hydrograph\">",
+       "</svg>",
+       {">cm/day</text>", ">m\xC2\xB3/s</text>"},
+       ">cm</text>"},
+      {"<div class=\"chart storage\">", "</svg>", {"USZM (cm)", ">cm</text>"}, "cm/day"},
+      {"<div class=\"chart wettest-year\">", "</svg>", {">cm/day</text>"}, ">cm</text>"},
+      {"<table class=\"water-balance\"",
+       "</thead>",
+       {"<th>RUNOFF (cm)</th>", "<th>RUNOFF (hm\xC2\xB3)</th>", "<th>mean (cm/day)</th>",
+        "<th>\xCE\x94USZM (cm)</th>"},
+       "m3"},
+      {"<table class=\"largest-days\"",
+       "</thead>",
+       {"<th>RUNOFF (cm/day)</th>", "<th>discharge (m\xC2\xB3/s)</th>",
+        "<th>observed (m\xC2\xB3/s)</th>"},
+       "(cm)"},
+      {"<div class=\"chart regime\">", "</svg>", {"(cm/day)"}, "(cm)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    const std::string part = between(html, c.from, c.to);
+    ASSERT_FALSE(part.empty());
+    for (const std::string& label : c.labels) {
+      EXPECT_NE(part.find(label), std::string::npos) << label << "\n" << part.substr(0, 2000);
+    }
+    EXPECT_EQ(part.find(c.not_there), std::string::npos) << c.not_there;
+  }
+  EXPECT_EQ(html.find("m3/s"), std::string::npos);
 }
 
 }  // namespace

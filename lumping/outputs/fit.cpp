@@ -28,18 +28,6 @@ constexpr int Width = ScatterWidth;
 constexpr int Height = Top + Side + 48;
 constexpr int Shades = 6;  // the darkness of a square: one of these, by its days' count
 
-std::string_view unit_text(observed::Unit unit) {
-  switch (unit) {
-    case observed::Unit::CubicMetresPerSecond:
-      return "m\xC2\xB3/s";
-    case observed::Unit::MillimetresPerDay:
-      return "mm/day";
-    case observed::Unit::CentimetresPerDay:
-      break;
-  }
-  return "cm/day";
-}
-
 struct ScoreRow {
   std::string_view name;  // as the other outputs name it
   std::string_view shown;
@@ -171,9 +159,21 @@ std::string scatter_svg(const std::vector<Pair>& pairs, std::string_view unit) {
 
 }  // namespace
 
+std::string_view observed_unit_text(observed::Unit unit) {
+  switch (unit) {
+    case observed::Unit::CubicMetresPerSecond:
+      return "m\xC2\xB3/s";
+    case observed::Unit::MillimetresPerDay:
+      return "mm/day";
+    case observed::Unit::CentimetresPerDay:
+      break;
+  }
+  return "cm/day";
+}
+
 std::string fit_section(const LumpedSeries& series) {
   if (!series.has_observed() || !series.scores) return {};
-  const std::string_view unit = unit_text(series.observed_unit);
+  const std::string_view unit = observed_unit_text(series.observed_unit);
   std::vector<Pair> pairs;
   std::size_t gauge_days = 0;
   LeftOutDays left_out;

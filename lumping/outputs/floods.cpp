@@ -109,10 +109,10 @@ std::string floods_section(const LumpedSeries& series) {
                     });
   html +=
       "<h3>The largest days</h3>\n<div class=\"scroll\"><table class=\"largest-days\">\n"
-      "<thead><tr><th>rank</th><th class=\"text\">date</th><th>RUNOFF (cm)</th>";
+      "<thead><tr><th>rank</th><th class=\"text\">date</th><th>RUNOFF (cm/day)</th>";
   if (series.has_discharge()) html += "<th>discharge (m\xC2\xB3/s)</th>";
   if (series.has_observed()) {
-    html += "<th>observed (" + std::string(observed::name_of(series.observed_unit)) + ")</th>";
+    html += "<th>observed (" + std::string(observed_unit_text(series.observed_unit)) + ")</th>";
   }
   html += "</tr></thead>\n<tbody>\n";
   for (std::size_t i = 0; i < shown; ++i) {

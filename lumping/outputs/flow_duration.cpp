@@ -80,7 +80,7 @@ std::string curve_path(const std::vector<double>& values, double width, const au
 std::string flow_duration_section(const LumpedSeries& series) {
   const bool discharge = series.has_discharge();
   const std::string quantity = discharge ? "discharge" : "RUNOFF";
-  const std::string unit = discharge ? "m\xC2\xB3/s" : "cm";
+  const std::string unit = discharge ? "m\xC2\xB3/s" : "cm/day";
   const std::size_t days = series.days.size();
   LeftOutDays left_out;
   const std::vector<double> values = sorted_values(days, [&](std::size_t k) {

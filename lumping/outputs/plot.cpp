@@ -336,7 +336,7 @@ ChartLayout hydrograph_layout(const LumpedSeries& series) {
 
 std::string hydrograph_title(const LumpedSeries& series, const std::string& lead) {
   std::string title =
-      lead + (series.has_discharge() ? " (cm) and discharge (m\xC2\xB3/s)" : " (cm)");
+      lead + (series.has_discharge() ? " (cm/day) and discharge (m\xC2\xB3/s)" : " (cm/day)");
   if (series.has_observed()) title += ", lumped and observed";
   return title;
 }
@@ -440,7 +440,8 @@ std::string chart_svg(const LumpedSeries& series, std::size_t column, const Char
   std::string svg =
       chart_opening(layout.width, layout.height, title, left, observed ? top - LegendLine : top);
   if (observed) svg += series_legend(left + width, top);
-  svg += value_axis_svg(axis, left, width, top, height, "cm");
+  // RUNOFF is a depth a day, a storage a depth at the day's end.
+  svg += value_axis_svg(axis, left, width, top, height, runoff ? "cm/day" : "cm");
 
   // The time axis: a grid line a tick, labelled where this chart carries the labels, under the
   // marks of the days under full coverage.

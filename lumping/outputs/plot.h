@@ -38,8 +38,8 @@ struct ChartLayout {
   bool time_labels = true;  // the small multiples below the hydrograph share its labels' axis
   // The days under full coverage marked in a band under the plot area (the hydrograph's).
   bool coverage_marks = false;
-  // The hydrograph's: the gauge's series, as a depth in cm, drawn over RUNOFF's, and a second
-  // value axis on the right in m3/s.
+  // The hydrograph's: the gauge's series, as a depth in cm/day, drawn over RUNOFF's, and a
+  // second value axis on the right in m3/s.
   bool observed = false;
   bool discharge_axis = false;
   int right = 24;  // the room right of the plot area

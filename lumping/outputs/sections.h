@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "plot.h"
 #include "series.h"
@@ -19,6 +20,8 @@ namespace lumping::outputs {
 // The fit to the gauge's series: its scores in a table and a scatter of the lumped values against
 // the observed ones, in the gauge's unit; nothing without one.
 std::string fit_section(const LumpedSeries& series);
+// The gauge's unit as the report writes it, m3/s with a superscript 3 as on its axes.
+std::string_view observed_unit_text(observed::Unit unit);
 // The scatter's plot area is a square of this side, and the chart this wide.
 inline constexpr int ScatterSide = 360;
 inline constexpr int ScatterWidth = ChartLeft + ScatterSide + ChartRight;

@@ -480,13 +480,14 @@ def check_report(case, shape, unit, observed):
             for tr in table.xpath("./tbody/tr")]
     same("largest days: their dates", where, [r["date"] for r in rows],
          [e["date"] for e in floods["largest"]])
+    shown_unit = unit.replace("m3/s", "m\u00b3/s")
     for row, day in zip(rows, floods["largest"]):
         at = f"{where}, {day['date']}"
-        same("largest days: RUNOFF", at, np.float32(row["RUNOFF (cm)"]), day["runoff"])
+        same("largest days: RUNOFF", at, np.float32(row["RUNOFF (cm/day)"]), day["runoff"])
         if case.square_metres:
             compare("largest days: discharge", at, row["discharge (m\u00b3/s)"],
                     day["discharge"], 6)
-        observed_text = row[f"observed ({unit})"]
+        observed_text = row[f"observed ({shown_unit})"]
         if math.isnan(day["observed"]):
             same("largest days: observed", at, observed_text, "-")
         else:

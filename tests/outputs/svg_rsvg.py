@@ -39,7 +39,8 @@ check(root.find(".//{http://www.w3.org/2000/svg}script") is None, "a script elem
 check(all(not name.startswith("on") for element in root.iter() for name in element.attrib),
       "an event attribute")
 title = root.find("{http://www.w3.org/2000/svg}title").text
-check(title.startswith("RUNOFF (cm) \u2014 <svg onload=\"alert(1)\"> & ]]>"), f"title {title!r}")
+check(title.startswith("RUNOFF (cm/day) \u2014 <svg onload=\"alert(1)\"> & ]]>"),
+      f"title {title!r}")
 check(title.endswith(" \ufffd[31m \ufffd\ufffd \ufffd"), f"title {title!r}")
 area = root.find(".//{http://www.w3.org/2000/svg}rect[@class='plot-area']")
 left, top = float(area.get("x")), float(area.get("y"))
