@@ -1026,3 +1026,45 @@ TEST(OutputsReport, LabelsEachValueWithItsUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gauge's line is drawn before the lumped one, so that the lumped one lies over it on every
+// chart that has both, and the legend's sample of the gauge is as see-through as its line.
+TEST(OutputsReport, DrawsTheLumpedLineOverTheGauge) {
+  if (!lumping::observed::built()) GTEST_SKIP() << "this build reads no observed series";
+  TemporaryDirectory dir;
+  write_small_basin(dir.path(), BasinLine);
+  dir.write("gauge.csv", "date,flow\n1995-01-01,0.05\n1995-01-02,0.5\n1995-01-03,62\n");
+  const ProgramResult result = run_program(LUMP_BINARY,
+                                           {"-q", "--area-unit", "km2", "--observed", "gauge.csv",
+                                            "--report", "report.html", "--plot", "runoff.svg"},
+                                           dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string html = dir.read("report.html");
+  struct Case {
+    std::string chart;  // the SVG text of the chart
+    const char* gauge;  // the classes of the two lines
+    const char* lumped;
+  };
+  const Case cases[] = {
+      {dir.read("runoff.svg"), "observed", "series"},
+      {between(html, "<div class=\"chart hydrograph\">", "</svg>"), "observed", "series"},
+      {between(html, "<div class=\"chart wettest-year\">", "</svg>"), "observed", "series"},
+      {between(html, "<div class=\"chart duration\">", "</svg>"), "duration observed", "duration"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gauge + std::string(" in ") + c.chart.substr(0, 200));
+    const std::size_t gauge = c.chart.find("<path class=\"" + std::string(c.gauge) + "\"");
+    const std::size_t lumped = c.chart.find("<path class=\"" + std::string(c.lumped) + "\"");
+    ASSERT_NE(gauge, std::string::npos);
+    ASSERT_NE(lumped, std::string::npos);
+    EXPECT_LT(gauge, lumped);
+    const std::string legend = between(c.chart, "<g class=\"legend\"", "</g>");
+    const std::string sample = legend.substr(legend.rfind("<line", legend.find(">observed<")));
+    EXPECT_EQ(attribute(sample, 0, "stroke-opacity"), attribute(c.chart, gauge, "stroke-opacity"));
+    EXPECT_LT(attribute(c.chart, gauge, "stroke-opacity"), 1.0);
+  }
+}
+
+}  // namespace

@@ -163,16 +163,16 @@ std::string flow_duration_section(const LumpedSeries& series) {
   svg += "<rect class=\"plot-area\" x=\"" + coordinate(left) + "\" y=\"" + coordinate(top) +
          "\" width=\"" + coordinate(width) + "\" height=\"" + coordinate(height) +
          "\" fill=\"none\" stroke=\"#888888\" stroke-width=\"1\"/>\n";
+  // The gauge's curve first, so that the lumped one is drawn over it.
+  if (!gauge.empty()) {
+    svg += "<path class=\"duration observed\" fill=\"none\" stroke=\"" +
+           std::string(ObservedColour) + "\" stroke-opacity=\"" + std::string(ObservedOpacity) +
+           "\" stroke-width=\"1.2\" stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"" +
+           curve_path(gauge, width, x_of, y_of) + "\"/>\n";
+  }
   svg += "<path class=\"duration\" fill=\"none\" stroke=\"" + std::string(LumpedColour) +
          "\" stroke-width=\"1.5\" stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"" +
          curve_path(values, width, x_of, y_of) + "\"/>\n";
-  if (!gauge.empty()) {
-    svg += "<path class=\"duration observed\" fill=\"none\" stroke=\"" +
-           std::string(ObservedColour) +
-           "\" stroke-opacity=\"0.75\" stroke-width=\"1.2\" stroke-linejoin=\"round\" "
-           "stroke-linecap=\"round\" d=\"" +
-           curve_path(gauge, width, x_of, y_of) + "\"/>\n";
-  }
   svg += "</svg>\n";
   const std::string under = "1e" + std::to_string(low) + " " + unit;
   html += "<div class=\"chart duration\">" + svg + "</div>\n<p class=\"duration-note\">Over the " +

@@ -347,16 +347,18 @@ std::string series_legend(double right, double top) {
   const auto room = [](std::string_view label) {
     return 20 + text_room(label.size(), LargeLabelSize);
   };
-  const auto item = [y](double x, std::string_view colour, std::string_view label) {
+  const auto item = [y](double x, std::string_view colour, std::string_view opacity,
+                        std::string_view label) {
     return "<line x1=\"" + coordinate(x) + "\" y1=\"" + coordinate(y - 4) + "\" x2=\"" +
            coordinate(x + 16) + "\" y2=\"" + coordinate(y - 4) + "\" stroke=\"" +
-           std::string(colour) + "\" stroke-width=\"2\"/>\n<text x=\"" + coordinate(x + 20) +
-           "\" y=\"" + coordinate(y) + "\">" + std::string(label) + "</text>\n";
+           std::string(colour) + "\" stroke-opacity=\"" + std::string(opacity) +
+           "\" stroke-width=\"2\"/>\n<text x=\"" + coordinate(x + 20) + "\" y=\"" + coordinate(y) +
+           "\">" + std::string(label) + "</text>\n";
   };
   const double observed = right - room("observed");
   return "<g class=\"legend\" fill=\"#444444\">\n" +
-         item(observed - 12 - room("lumped"), LumpedColour, "lumped") +
-         item(observed, ObservedColour, "observed") + "</g>\n";
+         item(observed - 12 - room("lumped"), LumpedColour, "1", "lumped") +
+         item(observed, ObservedColour, ObservedOpacity, "observed") + "</g>\n";
 }
 
 std::string coordinate(double value) {
@@ -477,20 +479,21 @@ std::string chart_svg(const LumpedSeries& series, std::size_t column, const Char
       const auto v = static_cast<double>(series.days[day][column]);
       return std::isfinite(v) ? v : 0.0;
     };
-    svg += "<path class=\"series\" data-first-day=\"" + first_day + "\" data-last-day=\"" +
-           last_day + "\" fill=\"none\" stroke=\"" + std::string(LumpedColour) +
-           "\" stroke-width=\"1.2\" stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"" +
-           series_path(days, lumped, left, width, y_of) + "\"/>\n";
+    // The gauge first, so that the lumped line is drawn over it.
     if (observed) {
       const auto gauge = [&series](std::int64_t k) {
         return series.observed_cm(static_cast<std::size_t>(k));
       };
       svg += "<path class=\"observed\" data-first-day=\"" + first_day + "\" data-last-day=\"" +
              last_day + "\" fill=\"none\" stroke=\"" + std::string(ObservedColour) +
-             "\" stroke-opacity=\"0.75\" stroke-width=\"1\" stroke-linejoin=\"round\" "
-             "stroke-linecap=\"round\" d=\"" +
+             "\" stroke-opacity=\"" + std::string(ObservedOpacity) +
+             "\" stroke-width=\"1\" stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"" +
              series_path(days, gauge, left, width, y_of) + "\"/>\n";
     }
+    svg += "<path class=\"series\" data-first-day=\"" + first_day + "\" data-last-day=\"" +
+           last_day + "\" fill=\"none\" stroke=\"" + std::string(LumpedColour) +
+           "\" stroke-width=\"1.2\" stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"" +
+           series_path(days, lumped, left, width, y_of) + "\"/>\n";
     if (layout.coverage_marks) svg += coverage_marks(series, left, width, top + height + 2);
   }
   svg += "</svg>\n";

@@ -38,7 +38,7 @@ struct ChartLayout {
   bool time_labels = true;  // the small multiples below the hydrograph share its labels' axis
   // The days under full coverage marked in a band under the plot area (the hydrograph's).
   bool coverage_marks = false;
-  // The hydrograph's: the gauge's series, as a depth in cm/day, drawn over RUNOFF's, and a
+  // The hydrograph's: the gauge's series, as a depth in cm/day, drawn under RUNOFF's, and a
   // second value axis on the right in m3/s.
   bool observed = false;
   bool discharge_axis = false;
@@ -83,9 +83,12 @@ std::string chart_opening(int width, int height, const std::string& title, doubl
 // A legend of the lumped series and the gauge's on the line above the plot area at `top`, ending
 // at `right`.
 std::string series_legend(double right, double top);
-// The colours of the lumped series and of the gauge's on every chart.
+// The colours of the lumped series and of the gauge's on every chart. The gauge is drawn first
+// and see-through, so that over years of days the lumped line on it stays in sight and the
+// gauge's shows where the two part.
 inline constexpr std::string_view LumpedColour = "#1f5fa8";
 inline constexpr std::string_view ObservedColour = "#222222";
+inline constexpr std::string_view ObservedOpacity = "0.45";
 // The value axis's grid lines across the plot area, their labels and the unit beside them.
 std::string value_axis_svg(const ValueAxis& axis, double left, double width, double top,
                            double height, std::string_view unit);
