@@ -4,8 +4,8 @@
 # gauge series made up here (the lumped discharge times a random error of about 25 %, a day in
 # sixty without a value: the example basin has no gauge of its own), and renders with headless
 # chromium the top of the page, the sections on the water balance, the regime, the flow duration
-# curve and the floods, and the fit to the gauge (each cut out into a page of its own, with the
-# report's style).
+# curve, the wettest year and the largest daily flows, and the fit to the gauge (each cut out into
+# a page of its own, with the report's style).
 #
 #   docs/make-report-picture.sh        environment: BUILD_DIR (default build/default), CHROMIUM
 set -euo pipefail

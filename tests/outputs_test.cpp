@@ -791,11 +791,12 @@ TEST(OutputsReport, WaterBalanceLeavesOutUntrustedDaysAndMarksPartialYears) {
   EXPECT_EQ(dir.read("report.html").find("data-year-start=\"12\""), std::string::npos);
 }
 
-// The five largest days, by hand: 8 on 1996-01-01, 4, then the two days of 2 in the order of
-// their dates, then 1; the missing day's 16 is none of them. The wettest year is 1996 (10 cm
-// against 7). Each sub-basin's share of the lumped RUNOFF is its area share times its own mean
-// as read: 0.5 * 33 / 6 = 2.75 and 0.5 * 17 / 5 = 1.7, of 4.45.
-TEST(OutputsReport, FloodsAndSharesAreThoseWorkedOutByHand) {
+// The five largest daily flows, by hand: 8 on 1996-01-01, 4, then the two days of 2 in the order
+// of their dates, then 1; the missing day's 16 is none of them. They are days' means, and the
+// report calls them so, not floods. The wettest year is 1996 (10 cm against 7). Each sub-basin's
+// share of the lumped RUNOFF is its area share times its own mean as read: 0.5 * 33 / 6 = 2.75 and
+// 0.5 * 17 / 5 = 1.7, of 4.45.
+TEST(OutputsReport, LargestDailyFlowsAndSharesAreThoseWorkedOutByHand) {
   TemporaryDirectory dir;
   write_year_turn_basin(dir.path());
   const ProgramResult result =
@@ -810,7 +811,10 @@ TEST(OutputsReport, FloodsAndSharesAreThoseWorkedOutByHand) {
                       "<tr><td>5</td><td class=\"text\">1995-12-29</td><td>1</td></tr>\n"
                       "</tbody>"),
             std::string::npos)
-      << between(html, "<table class=\"largest-days\">", "</table>");
+      << between(html, "<table class=\"largest-flows\">", "</table>");
+  EXPECT_NE(html.find("<h2>Wettest year and largest daily flows</h2>"), std::string::npos);
+  EXPECT_NE(html.find("<h3>The largest daily flows</h3>"), std::string::npos);
+  EXPECT_EQ(html.find("Flood"), std::string::npos);
   EXPECT_NE(html.find("The wettest calendar year is <span class=\"year\">1996</span>, with 10 cm "
                       "of RUNOFF in the part of it that the series covers."),
             std::string::npos);
@@ -941,7 +945,7 @@ TEST(OutputsReport, DrawsTheGaugeTheDischargeAndTheScores) {
   EXPECT_NE(
       html.find("<td class=\"text\">1995-01-03</td><td>123.4</td><td>57.1296</td><td>62</td>"),
       std::string::npos)
-      << between(html, "<table class=\"largest-days\">", "</table>");
+      << between(html, "<table class=\"largest-flows\">", "</table>");
 
   const std::string duration = between(html, "<h2>Flow duration</h2>", "</p>");
   EXPECT_NE(duration.find("Discharge exceeded on a share of days (m\xC2\xB3/s)"),
@@ -1006,7 +1010,7 @@ TEST(OutputsReport, LabelsEachValueWithItsUnit) {
        {"<th>RUNOFF (cm)</th>", "<th>RUNOFF (hm\xC2\xB3)</th>", "<th>mean (cm/day)</th>",
         "<th>\xCE\x94USZM (cm)</th>"},
        "m3"},
-      {"<table class=\"largest-days\"",
+      {"<table class=\"largest-flows\"",
        "</thead>",
        {"<th>RUNOFF (cm/day)</th>", "<th>discharge (m\xC2\xB3/s)</th>",
         "<th>observed (m\xC2\xB3/s)</th>"},

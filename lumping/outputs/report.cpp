@@ -138,7 +138,7 @@ std::string report_html(const LumpedSeries& series) {
   html += water_balance_section(series);
   html += regime_section(series);
   html += flow_duration_section(series);
-  html += floods_section(series);
+  html += largest_flows_section(series);
 
   html +=
       "<h2>Lumped sub-basins</h2>\n<div class=\"scroll\"><table class=\"subbasins\">\n<thead><tr>"

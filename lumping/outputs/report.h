@@ -4,8 +4,8 @@
 // the hydrograph of the lumped runoff with the days under full coverage marked (and the gauge's
 // series and the discharge axis where the run has them), the five storages as small multiples on
 // the same time axis, the sections of sections.h (the fit to the gauge, water balance, regime,
-// flow duration, floods), the table of the lumped sub-basins with the findings on them and their
-// shares, and the run's figures.
+// flow duration, the wettest year and the largest daily flows), the table of the lumped sub-basins
+// with the findings on them and their shares, and the run's figures.
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
 // The report's sections that answer a hydrologist's first questions about the lumped series:
 // how well it fits the gauge, how much water per year, in which months, how often which flow,
-// the floods, and which sub-basin gives what. Each is an HTML fragment with its heading, written in
-// a file of its own. A day written as missing enters none of their sums, means or curves.
+// the wettest year and the largest daily flows, and which sub-basin gives what. Each is an HTML
+// fragment with its heading, written in a file of its own. A day written as missing enters none of
+// their sums, means or curves.
 #pragma once
 
 #include <chrono>
@@ -40,7 +41,7 @@ struct MeanAnnualRunoff {
 std::optional<MeanAnnualRunoff> mean_annual_runoff(const LumpedSeries& series);
 std::string regime_section(const LumpedSeries& series);
 std::string flow_duration_section(const LumpedSeries& series);
-std::string floods_section(const LumpedSeries& series);
+std::string largest_flows_section(const LumpedSeries& series);
 std::string subbasin_shares_section(const LumpedSeries& series);
 
 // The date of the series' first day; the day of index k is this plus k days.

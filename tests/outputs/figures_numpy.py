@@ -2,8 +2,8 @@
 """Every figure that lump derives from the lumped series, worked out again with numpy from the
 basin's own files: the scores (the --scores line and the report's table), the report's water
 balance by calendar and hydrological year with its whole-series row, the mean annual runoff,
-the regime, the flow duration note's day counts, the wettest year and the largest days, the
-fit's day counts, and a many-basin run's summary means and scores and its index's mean annual
+the regime, the flow duration note's day counts, the wettest year and the largest daily flows,
+the fit's day counts, and a many-basin run's summary means and scores and its index's mean annual
 runoff and small hydrograph.
 
 The basins lack a day in one sub-basin, a run of days around 29 February 1992 in all of them,
@@ -469,29 +469,30 @@ def check_report(case, shape, unit, observed):
     floods = expected_floods(case, observed)
     wettest = page.xpath("string(//p[@class='wettest'])")
     found = re.search(r"year is (\d+), with (\S+) cm of RUNOFF( in the part)?", wettest)
-    same("floods: the wettest year", where, found and int(found.group(1)), floods["year"])
+    same("wettest year", where, found and int(found.group(1)), floods["year"])
     if found and int(found.group(1)) == floods["year"]:
-        compare("floods: the wettest year's RUNOFF", where, found.group(2), floods["runoff"], 6)
-        same("floods: the wettest year partly covered", where, bool(found.group(3)),
+        compare("wettest year's RUNOFF", where, found.group(2), floods["runoff"], 6)
+        same("wettest year partly covered", where, bool(found.group(3)),
              bool(floods["partial"]))
-    table = page.xpath("//table[@class='largest-days']")[0]
+    table = page.xpath("//table[@class='largest-flows']")[0]
     headers = [th.text_content() for th in table.xpath("./thead/tr/th")]
     rows = [dict(zip(headers, (td.text_content() for td in tr.xpath("./td"))))
             for tr in table.xpath("./tbody/tr")]
-    same("largest days: their dates", where, [r["date"] for r in rows],
+    same("largest daily flows: their dates", where, [r["date"] for r in rows],
          [e["date"] for e in floods["largest"]])
     shown_unit = unit.replace("m3/s", "m\u00b3/s")
     for row, day in zip(rows, floods["largest"]):
         at = f"{where}, {day['date']}"
-        same("largest days: RUNOFF", at, np.float32(row["RUNOFF (cm/day)"]), day["runoff"])
+        same("largest daily flows: RUNOFF", at, np.float32(row["RUNOFF (cm/day)"]),
+             day["runoff"])
         if case.square_metres:
-            compare("largest days: discharge", at, row["discharge (m\u00b3/s)"],
+            compare("largest daily flows: discharge", at, row["discharge (m\u00b3/s)"],
                     day["discharge"], 6)
         observed_text = row[f"observed ({shown_unit})"]
         if math.isnan(day["observed"]):
-            same("largest days: observed", at, observed_text, "-")
+            same("largest daily flows: observed", at, observed_text, "-")
         else:
-            compare("largest days: observed", at, observed_text, day["observed"], 6)
+            compare("largest daily flows: observed", at, observed_text, day["observed"], 6)
 
 
 def expected_sparkline(case):

@@ -3,9 +3,9 @@
 wide (the series is drawn, nothing is fetched, the console stays silent) and dumps its DOM (the
 basin's name as the heading, the run's finding at the top, a table row a sub-basin, the
 hydrograph's path from the first day to the last, the day under full coverage marked, the gauge
-drawn over it with the discharge axis beside it, the scores and their scatter, the water
-balance by calendar and hydrological year, the regime's twelve months, the flow duration curve,
-the five largest days, the sub-basins' shares). At 600 px the page has no horizontal scroll bar
+drawn with it and the discharge axis beside it, the scores and their scatter, the water balance
+by calendar and hydrological year, the regime's twelve months, the flow duration curve, the five
+largest daily flows, the sub-basins' shares). At 600 px the page has no horizontal scroll bar
 and every chart is whole in its box, and at 600 and 1400 px every text of a chart is at least
 10 px high, inside its chart and clear of the others: a copy of the page with a script that
 measures it says so. The basin line and the name carry markup that would log to the console if
@@ -201,8 +201,8 @@ regime = document.xpath("//div[@class='chart regime']//*[local-name()='rect'][*[
                         "'title']]")
 check(len(regime) == 12, f"{len(regime)} bars of the regime")
 check(document.xpath("//*[local-name()='path'][@class='duration']"), "no flow duration curve")
-largest = document.xpath("//table[@class='largest-days']/tbody/tr")
-check(len(largest) == 5, f"{len(largest)} largest days")
+largest = document.xpath("//table[@class='largest-flows']/tbody/tr")
+check(len(largest) == 5, f"{len(largest)} largest daily flows")
 values = [float(row.xpath("string(td[3])")) for row in largest]
 check(values == sorted(values, reverse=True), f"the largest days out of order: {values}")
 shares = document.xpath("//div[@class='chart shares']//*[local-name()='rect'][*[local-name()="

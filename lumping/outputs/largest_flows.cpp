@@ -1,8 +1,9 @@
-// The floods: the hydrograph of the wettest year (the calendar year of the largest total RUNOFF,
-// the earlier of equals) on its own time axis, with the gauge's series and the discharge as the
-// period's hydrograph has them, and the five largest days of the period with their
-// dates (the earlier of equal days first), their discharge and the gauge's value where the run
-// has them.
+// The wettest year and the largest daily flows: the hydrograph of the wettest year (the calendar
+// year of the largest total RUNOFF, the earlier of equals) on its own time axis, with the gauge's
+// series and the discharge as the period's hydrograph has them, and the five largest days of the
+// period with their dates (the earlier of equal days first), their discharge and the gauge's
+// value where the run has them. A day's RUNOFF is the mean of its day, not a flood's peak, and
+// the days of one flood may stand there side by side: the section names them as what they are.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -64,8 +65,8 @@ bool wettest_year(const LumpedSeries& series, YearSpan& wettest) {
 
 }  // namespace
 
-std::string floods_section(const LumpedSeries& series) {
-  std::string html = "<h2>Floods</h2>\n";
+std::string largest_flows_section(const LumpedSeries& series) {
+  std::string html = "<h2>Wettest year and largest daily flows</h2>\n";
   YearSpan wettest;
   if (!wettest_year(series, wettest)) return html + "<p>No day of the series has a value.</p>\n";
   LumpedSeries year = series;
@@ -108,7 +109,7 @@ std::string floods_section(const LumpedSeries& series) {
                       return x > y || (x == y && a < b);
                     });
   html +=
-      "<h3>The largest days</h3>\n<div class=\"scroll\"><table class=\"largest-days\">\n"
+      "<h3>The largest daily flows</h3>\n<div class=\"scroll\"><table class=\"largest-flows\">\n"
       "<thead><tr><th>rank</th><th class=\"text\">date</th><th>RUNOFF (cm/day)</th>";
   if (series.has_discharge()) html += "<th>discharge (m\xC2\xB3/s)</th>";
   if (series.has_observed()) {
@@ -131,8 +132,10 @@ std::string floods_section(const LumpedSeries& series) {
     html += "</tr>\n";
   }
   html +=
-      "</tbody>\n</table></div>\n<p class=\"left-out\">" +
-      markup_text(left_out_sentence(left_out, "the wettest year's total and the largest days")) +
+      "</tbody>\n</table></div>\n<p class=\"left-out\">Each is the mean RUNOFF of its day, "
+      "not a flood of its own: the days of one flood may stand here side by side. " +
+      markup_text(
+          left_out_sentence(left_out, "the wettest year's total and the largest daily flows")) +
       "</p>\n";
   return html;
 }
