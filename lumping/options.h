@@ -148,7 +148,8 @@ inline constexpr RunValue RunValues[] = {
      &RunOptions::observed_unit, check_observed_unit},
     {"--water-year-start", "MONTH",
      "the report's water balance also by hydrological year, from the\n"
-     "first of MONTH (1-12)",
+     "first of MONTH (1-12); from 1 (January) these are the calendar\n"
+     "years, and the report says so instead of a second table",
      &RunOptions::water_year_start, check_water_year_start},
 };
 

@@ -791,6 +791,37 @@ TEST(OutputsReport, WaterBalanceLeavesOutUntrustedDaysAndMarksPartialYears) {
   EXPECT_EQ(dir.read("report.html").find("data-year-start=\"12\""), std::string::npos);
 }
 
+// Hydrological years from January are the calendar years: --water-year-start 1 is taken, and the
+// report says so instead of giving the calendar table twice; from any other month they have a
+// table of their own.
+TEST(OutputsReport, HydrologicalYearsFromJanuaryAreTheCalendarYears) {
+  TemporaryDirectory dir;
+  write_year_turn_basin(dir.path());
+  struct Case {
+    const char* month;
+    std::size_t tables;
+    bool said;
+  };
+  const Case cases[] = {{"1", 1, true}, {"2", 2, false}, {"12", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.month);
+    const ProgramResult result = run_program(
+        LUMP_BINARY, {"--water-year-start", c.month, "--report", "report.html"}, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    const std::string html = dir.read("report.html");
+    std::size_t tables = 0;
+    for (std::size_t at = html.find("<table class=\"water-balance\""); at != std::string::npos;
+         at = html.find("<table class=\"water-balance\"", at + 1)) {
+      ++tables;
+    }
+    EXPECT_EQ(tables, c.tables);
+    EXPECT_EQ(html.find("With --water-year-start 1 the hydrological years, from the first of "
+                        "January, are the calendar years of the table above.") != std::string::npos,
+              c.said);
+    EXPECT_EQ(html.find("<h3>Hydrological years") != std::string::npos, !c.said);
+  }
+}
+
 // The five largest daily flows, by hand: 8 on 1996-01-01, 4, then the two days of 2 in the order
 // of their dates, then 1; the missing day's 16 is none of them. They are days' means, and the
 // report calls them so, not floods. The wettest year is 1996 (10 cm against 7). Each sub-basin's

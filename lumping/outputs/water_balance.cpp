@@ -220,7 +220,12 @@ std::string water_balance_section(const LumpedSeries& series) {
       "to the whole series'; the first year's starts from its first day. A year marked partial "
       "is only partly covered by the series.</p>\n";
   html += "<h3>Calendar years</h3>\n" + balance_table(series, 1);
-  if (series.water_year_start >= 1 && series.water_year_start <= 12) {
+  // Hydrological years from January are the calendar years: the table above, not a copy of it.
+  if (series.water_year_start == 1) {
+    html +=
+        "<p class=\"water-year\">With --water-year-start 1 the hydrological years, from the "
+        "first of January, are the calendar years of the table above.</p>\n";
+  } else if (series.water_year_start >= 2 && series.water_year_start <= 12) {
     html += "<h3>Hydrological years, from the first of " +
             std::string(MonthNames[static_cast<std::size_t>(series.water_year_start - 1)]) +
             "</h3>\n" + balance_table(series, series.water_year_start);
