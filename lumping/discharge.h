@@ -9,19 +9,27 @@
 namespace lumping {
 
 struct AreaUnit {
-  std::string_view name;  // as --area-unit takes it
-  double square_metres;   // one unit of area, exactly by its definition
+  std::string_view name;   // as --area-unit takes it
+  double square_metres;    // one unit of area, exactly by its definition
+  std::string_view shown;  // as the report writes it, in UTF-8
 };
 
 // The international mile is 1609.344 m, and the acre 1/640 of its square.
 inline constexpr AreaUnit AreaUnits[] = {
-    {"km2", 1e6}, {"ha", 1e4}, {"m2", 1.0}, {"mi2", 2589988.110336}, {"acre", 4046.8564224},
+    {"km2", 1e6, "km\xC2\xB2"},     {"ha", 1e4, "ha"},
+    {"m2", 1.0, "m\xC2\xB2"},       {"mi2", 2589988.110336, "mi\xC2\xB2"},
+    {"acre", 4046.8564224, "acre"},
 };
 
-inline std::optional<double> square_metres_per(std::string_view unit_name) {
+inline const AreaUnit* area_unit_named(std::string_view unit_name) {
   for (const AreaUnit& unit : AreaUnits) {
-    if (unit.name == unit_name) return unit.square_metres;
+    if (unit.name == unit_name) return &unit;
   }
+  return nullptr;
+}
+
+inline std::optional<double> square_metres_per(std::string_view unit_name) {
+  if (const AreaUnit* unit = area_unit_named(unit_name)) return unit->square_metres;
   return std::nullopt;
 }
 

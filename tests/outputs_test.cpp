@@ -1103,3 +1103,40 @@ TEST(OutputsReport, DrawsTheLumpedLineOverTheGauge) {
 }
 
 }  // namespace
+
+namespace {
+
+// The areas of the parameter files are in a unit they do not name: the report writes them in the
+// unit that --area-unit names, as the unit is written, or says that they are in the files' own.
+TEST(OutputsReport, GivesEveryAreaItsUnit) {
+  TemporaryDirectory dir;
+  write_small_basin(dir.path(), BasinLine);
+  struct Case {
+    const char* unit;  // --area-unit, or none
+    const char* header;
+    const char* total;
+  };
+  const Case cases[] = {
+      {"", "<th>area (in the parameter files' unit)</th>",
+       "<dt>total area</dt><dd>4, in the parameter files' unit</dd>"},
+      {"km2", "<th>area (km\xC2\xB2)</th>", "<dt>total area</dt><dd>4 km\xC2\xB2</dd>"},
+      {"ha", "<th>area (ha)</th>", "<dt>total area</dt><dd>4 ha</dd>"},
+      {"m2", "<th>area (m\xC2\xB2)</th>", "<dt>total area</dt><dd>4 m\xC2\xB2</dd>"},
+      {"mi2", "<th>area (mi\xC2\xB2)</th>", "<dt>total area</dt><dd>4 mi\xC2\xB2</dd>"},
+      {"acre", "<th>area (acre)</th>", "<dt>total area</dt><dd>4 acre</dd>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    std::vector<std::string> arguments = {"-q", "--report", "report.html"};
+    if (*c.unit != '\0') arguments.insert(arguments.end(), {"--area-unit", c.unit});
+    const ProgramResult result = run_program(LUMP_BINARY, arguments, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    const std::string html = dir.read("report.html");
+    EXPECT_NE(html.find(c.header), std::string::npos)
+        << between(html, "<table class=\"subbasins\">", "</thead>");
+    EXPECT_NE(html.find(c.total), std::string::npos)
+        << between(html, "<dl class=\"run\">", "</dl>");
+  }
+}
+
+}  // namespace

@@ -101,6 +101,17 @@ std::string findings_section(const LumpedSeries& series) {
 
 }  // namespace
 
+std::string area_unit_header(const LumpedSeries& series) {
+  const AreaUnit* unit = area_unit_named(series.area_unit);
+  return unit ? "(" + std::string(unit->shown) + ")" : "(in the parameter files' unit)";
+}
+
+std::string area_text(const LumpedSeries& series, double area) {
+  const AreaUnit* unit = area_unit_named(series.area_unit);
+  return readable_number(area) +
+         (unit ? " " + std::string(unit->shown) : std::string(", in the parameter files' unit"));
+}
+
 std::string hydrograph_svg(const LumpedSeries& series) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
          chart_svg(series, 0, hydrograph_layout(series),
@@ -142,7 +153,9 @@ std::string report_html(const LumpedSeries& series) {
 
   html +=
       "<h2>Lumped sub-basins</h2>\n<div class=\"scroll\"><table class=\"subbasins\">\n<thead><tr>"
-      "<th class=\"text\">daily file</th><th>area</th><th>share</th><th>records</th>"
+      "<th class=\"text\">daily file</th><th>area " +
+      area_unit_header(series) +
+      "</th><th>share</th><th>records</th>"
       "<th>first day</th><th>last day</th><th>missing</th><th>repeated</th><th>blank</th>"
       "<th class=\"text\">findings</th></tr></thead>\n<tbody>\n";
   for (const SubbasinRow& row : series.subbasins) {
@@ -159,7 +172,7 @@ std::string report_html(const LumpedSeries& series) {
   html += subbasin_shares_section(series);
 
   html += "<h2>Run</h2>\n<dl class=\"run\">\n";
-  html += "<dt>total area</dt><dd>" + readable_number(series.total_area) + "</dd>\n";
+  html += "<dt>total area</dt><dd>" + area_text(series, series.total_area) + "</dd>\n";
   html += "<dt>sub-basins</dt><dd>" + std::to_string(series.subbasins.size()) + "</dd>\n";
   html += "<dt>days</dt><dd>" + std::to_string(series.days.size()) + "</dd>\n";
   html += "<dt>gaps</dt><dd>--gaps " + std::string(gaps_name(series.gaps)) +

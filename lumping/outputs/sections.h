@@ -44,6 +44,12 @@ std::string flow_duration_section(const LumpedSeries& series);
 std::string largest_flows_section(const LumpedSeries& series);
 std::string subbasin_shares_section(const LumpedSeries& series);
 
+// The sub-basins' areas are in the unit of the parameter files, which do not name it: the report
+// names it where --area-unit does ("km\xC2\xB2" for km2), and says that it is theirs elsewhere.
+// The unit for a table's header, "(km\xC2\xB2)", and an area of the running text, "4 km\xC2\xB2".
+std::string area_unit_header(const LumpedSeries& series);
+std::string area_text(const LumpedSeries& series, double area);
+
 // The date of the series' first day; the day of index k is this plus k days.
 inline std::chrono::sys_days first_date(const LumpedSeries& series) {
   std::int32_t day = 0;

@@ -201,8 +201,7 @@ std::string water_balance_section(const LumpedSeries& series) {
             (series.has_discharge()
                  ? ", <span class=\"volume\">" +
                        readable_number(volume_hm3(mean->cm, series.area_square_metres)) +
-                       "</span> hm\xC2\xB3 over the basin's " +
-                       readable_number(series.area_square_metres / 1e6) + " km\xC2\xB2"
+                       "</span> hm\xC2\xB3 over the basin's " + area_text(series, series.total_area)
                  : std::string()) +
             " (over the " + std::to_string(mean->years) + " complete " + kind +
             (mean->years == 1 ? "" : "s") + " of the series: the mean RUNOFF of their " +
