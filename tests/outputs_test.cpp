@@ -16,6 +16,7 @@
 #include "observed.h"
 #include "options.h"
 #include "support/test_support.h"
+#include "text.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -730,6 +731,7 @@ std::string between(const std::string& html, const std::string& from, const std:
 // December holds all six days: 17 cm, USZM from 1 to 4.5. No year is complete, so there is no
 // mean annual runoff. Under --gaps keep the day that sub-basin 2 lacks is lumped at half its
 // area, but the figures leave it out just as they leave out the missing day of --gaps missing.
+// Each column's numbers have the decimals of its most precise one: 5.00000 under 2.33333.
 TEST(OutputsReport, WaterBalanceLeavesOutUntrustedDaysAndMarksPartialYears) {
   TemporaryDirectory dir;
   write_year_turn_basin(dir.path());
@@ -756,16 +758,17 @@ TEST(OutputsReport, WaterBalanceLeavesOutUntrustedDaysAndMarksPartialYears) {
     const std::string calendar = between(html, "data-year-start=\"1\"", "</table>");
     EXPECT_NE(calendar.find("<tr class=\"partial\"><td class=\"text\">1995 (partial) (storages "
                             "from its first day)</td><td>3 of 365</td><td>0</td><td>7</td>"
-                            "<td>2.33333</td><td>2</td><td>0</td><td>0</td><td>0</td><td>0</td>"
+                            "<td>2.33333</td><td>2.0</td><td>0</td><td>0</td><td>0</td><td>0</td>"
                             "</tr>"),
               std::string::npos)
         << calendar;
-    EXPECT_NE(calendar.find("<tr class=\"partial\"><td class=\"text\">1996 (partial)</td><td>3 "
-                            "of 366</td><td>1</td><td>10</td><td>5</td><td>1.5</td><td>0</td>"),
-              std::string::npos)
+    EXPECT_NE(
+        calendar.find("<tr class=\"partial\"><td class=\"text\">1996 (partial)</td><td>3 "
+                      "of 366</td><td>1</td><td>10</td><td>5.00000</td><td>1.5</td><td>0</td>"),
+        std::string::npos)
         << calendar;
     EXPECT_NE(calendar.find("<td class=\"text\">whole series</td><td>6</td><td>1</td><td>17</td>"
-                            "<td>3.4</td><td>3.5</td>"),
+                            "<td>3.40000</td><td>3.5</td>"),
               std::string::npos)
         << calendar;
     const std::string hydrological = between(html, "data-year-start=\"12\"", "</table>");
@@ -1136,6 +1139,45 @@ TEST(OutputsReport, GivesEveryAreaItsUnit) {
         << between(html, "<table class=\"subbasins\">", "</thead>");
     EXPECT_NE(html.find(c.total), std::string::npos)
         << between(html, "<dl class=\"run\">", "</dl>");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The numbers of a column share their decimals: as many as its values need for their significant
+// digits, but no more than its middle value needs, so that one small value does not lend the
+// others digits; a value that rounds to zero has no sign, one that is not finite is "-".
+TEST(OutputsText, ColumnNumbersShareTheirDecimals) {
+  struct Case {
+    std::vector<double> values;
+    int digits;
+    std::vector<std::string> texts;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {{7, 10, 17}, 6, {"7", "10", "17"}},
+      {{7.0 / 3.0, 5, 3.4}, 6, {"2.33333", "5.00000", "3.40000"}},
+      // Whole years and a partial one's day: the day's total keeps three of its digits.
+      {{309.316, 304.716, 322.772, 0.530361, 31249.8},
+       6,
+       {"309.316", "304.716", "322.772", "0.530", "31249.800"}},
+      // A change at the floats' last bits is no change at the column's decimals.
+      {{-9.71811, -1.9073486e-06, 15.8449}, 6, {"-9.71811", "0.00000", "15.84490"}},
+      {{0, 0, 2.5}, 6, {"0.0", "0.0", "2.5"}},
+      {{0, 0}, 6, {"0", "0"}},
+      {{nan, 62, 0.05}, 6, {"-", "62.00", "0.05"}},
+      {{9.9999996, 1.25}, 6, {"10.00", "1.25"}},
+      {{0.0001234}, 6, {"0.0001234"}},
+      {{1e6, 2.5e6}, 6, {"1000000", "2500000"}},
+      {{0.80699, 0.91454, -0.0682, 0.89998}, 4, {"0.8070", "0.9145", "-0.0682", "0.9000"}},
+      {{2.5, 7.25}, 1, {"2", "7"}},
+      {{}, 6, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texts.empty() ? "none" : c.texts.front());
+    EXPECT_EQ(lumping::outputs::column_numbers(c.values, c.digits), c.texts);
   }
 }
 

@@ -1,9 +1,12 @@
 #include "text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace lumping::outputs {
 
@@ -32,6 +35,69 @@ std::string readable_number(double value, int digits) {
   std::array<char, 40> text{};
   const int length = std::snprintf(text.data(), text.size(), "%.*g", digits, value);
   return {text.data(), static_cast<std::size_t>(length)};
+}
+
+namespace {
+
+// The decimals that `value` needs for `digits` significant digits: `kept` those of its digits that
+// are not trailing zeros, `all` every one of them.
+struct Decimals {
+  int kept = 0;
+  int all = 0;
+};
+Decimals decimals_of(double value, int digits) {
+  // The exponent of the value as rounded to its digits, which may carry it to the next power of
+  // ten (9.9999996 is 1.00000e+01).
+  std::array<char, 40> text{};
+  const int length = std::snprintf(text.data(), text.size(), "%.*e", digits - 1, value);
+  const std::string_view written(text.data(), static_cast<std::size_t>(length));
+  const std::size_t e = written.find('e');
+  const int exponent = std::atoi(written.data() + e + 1);
+  const std::size_t point = written.find('.');
+  std::size_t last = e - 1;  // the last digit of the mantissa that is not a trailing zero
+  while (point != std::string_view::npos && last > point && written[last] == '0') --last;
+  const int mantissa_decimals =
+      point == std::string_view::npos ? 0 : static_cast<int>(last - point);
+  return {std::max(0, mantissa_decimals - exponent), std::max(0, digits - 1 - exponent)};
+}
+
+}  // namespace
+
+std::vector<std::string> column_numbers(std::span<const double> values, int digits) {
+  int most = 0;
+  std::vector<int> middle;
+  for (const double value : values) {
+    if (!std::isfinite(value) || value == 0.0) continue;
+    const Decimals needed = decimals_of(value, digits);
+    most = std::max(most, needed.kept);
+    middle.push_back(needed.all);
+  }
+  int decimals = most;
+  if (!middle.empty()) {
+    const auto half = middle.begin() + static_cast<std::ptrdiff_t>(middle.size() / 2);
+    std::nth_element(middle.begin(), half, middle.end());
+    decimals = std::min(most, *half);
+  }
+  // Past this a double has no digits left to show, and the text stays bounded.
+  constexpr int MostDecimals = 17;
+  decimals = std::min(decimals, MostDecimals);
+  std::vector<std::string> texts;
+  texts.reserve(values.size());
+  for (const double value : values) {
+    if (!std::isfinite(value)) {
+      texts.emplace_back("-");
+      continue;
+    }
+    std::array<char, 330> text{};  // the largest double's 309 digits, a sign and the decimals
+    const int length = std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+    std::string written(text.data(), static_cast<std::size_t>(length));
+    // A value that rounds to zero is zero, whatever its sign.
+    if (written.front() == '-' && written.find_first_not_of("-0.") == std::string::npos) {
+      written.erase(0, 1);
+    }
+    texts.push_back(std::move(written));
+  }
+  return texts;
 }
 
 namespace {

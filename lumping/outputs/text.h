@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ void append_double(std::string& out, double value);
 
 // A number for the eye: at most `digits` significant digits, no exponent for ordinary sizes.
 std::string readable_number(double value, int digits = 6);
+
+// The numbers of one column of a table, all with the same decimals, so that they line up: as many
+// as a value needs to show its `digits` significant digits, but no more than the column's middle
+// value needs (zeros aside), so that one small value, a partial year's total beside whole years',
+// does not lend the others digits that they do not have. A value that is not finite is "-".
+std::vector<std::string> column_numbers(std::span<const double> values, int digits = 6);
 
 // Text from the files as valid UTF-8 that XML 1.0 takes, without control characters: each byte
 // that is no part of a valid UTF-8 sequence, each control character but the tab (C0, DEL, C1) and

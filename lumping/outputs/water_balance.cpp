@@ -3,6 +3,7 @@
 // the change of each storage over the year, and the period's mean annual runoff over its complete
 // years. Only the days that the figures take enter a sum (LumpedSeries::left_out); a year the
 // series covers only in part is marked, since its total is not a year's.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <optional>
@@ -88,6 +89,13 @@ std::string year_label(const YearBalance& year, int start) {
   return month(year.start_year, start) + " to " + month(year.start_year + 1, last_month);
 }
 
+// A row of the table: its text cells, then its numbers (NaN for none, "-"), each column of which
+// is written with the same decimals.
+struct BalanceRow {
+  std::string opening;  // the <tr> and the cells before the numbers
+  std::vector<double> numbers;
+};
+
 std::string balance_table(const LumpedSeries& series, int start) {
   std::string html = "<div class=\"scroll\"><table class=\"water-balance\" data-year-start=\"" +
                      std::to_string(start) +
@@ -99,36 +107,34 @@ std::string balance_table(const LumpedSeries& series, int start) {
   for (std::size_t column = 1; column < ValueCount; ++column) {
     html += "<th>\xCE\x94" + std::string(ValueNames[column]) + " (cm)</th>";
   }
-  html += "</tr></thead>\n<tbody>\n";
+  html += "</tr></thead>\n";
+  // The numbers of a row whose days taken sum to `runoff` and whose storages change from the day
+  // of index `from` to that of `to`.
+  const auto numbers = [&](double runoff, std::int64_t counted, std::size_t from, std::size_t to) {
+    std::vector<double> row = {runoff};
+    if (volume) row.push_back(volume_hm3(runoff, series.area_square_metres));
+    row.push_back(runoff / static_cast<double>(counted));
+    for (std::size_t column = 1; column < ValueCount; ++column) {
+      row.push_back(storage_change(series, from, to, column));
+    }
+    return row;
+  };
+  std::vector<BalanceRow> rows;
   for (const YearBalance& year : balances(series, start)) {
     const bool partial = !year.complete();
     const std::int64_t counted = year.counted();
-    html += std::string(partial ? "<tr class=\"partial\">" : "<tr>") + "<td class=\"text\">" +
-            year_label(year, start) + (partial ? " (partial)" : "") +
-            (counted > 0 && year.from_start ? " (storages from its first day)" : "") + "</td><td>" +
-            std::to_string(year.days) +
-            (partial ? " of " + std::to_string(year.year_days) : std::string()) + "</td><td>" +
-            std::to_string(year.left_out.total()) + "</td>";
-    if (counted == 0) {
-      html += volume ? "<td>-</td><td>-</td><td>-</td>" : "<td>-</td><td>-</td>";
-      for (std::size_t column = 1; column < ValueCount; ++column) html += "<td>-</td>";
-      html += "</tr>\n";
-      continue;
-    }
-    html += "<td>" + readable_number(year.runoff) + "</td>";
-    if (volume) {
-      html +=
-          "<td>" + readable_number(volume_hm3(year.runoff, series.area_square_metres)) + "</td>";
-    }
-    html += "<td>" + readable_number(year.runoff / static_cast<double>(counted)) + "</td>";
-    for (std::size_t column = 1; column < ValueCount; ++column) {
-      html += "<td>" +
-              readable_number(storage_change(series, year.change_from, year.last_value, column)) +
-              "</td>";
-    }
-    html += "</tr>\n";
+    BalanceRow& row = rows.emplace_back();
+    row.opening = std::string(partial ? "<tr class=\"partial\">" : "<tr>") + "<td class=\"text\">" +
+                  year_label(year, start) + (partial ? " (partial)" : "") +
+                  (counted > 0 && year.from_start ? " (storages from its first day)" : "") +
+                  "</td><td>" + std::to_string(year.days) +
+                  (partial ? " of " + std::to_string(year.year_days) : std::string()) +
+                  "</td><td>" + std::to_string(year.left_out.total()) + "</td>";
+    row.numbers =
+        numbers(year.runoff, std::max<std::int64_t>(counted, 1), year.change_from, year.last_value);
+    if (counted == 0) std::fill(row.numbers.begin(), row.numbers.end(), NoValue);  // no day taken
   }
-  html += "</tbody>\n";
+  const std::size_t years = rows.size();
   // The whole series: the yearly changes add up to its change, from its first day taken to its
   // last.
   std::optional<std::size_t> first_taken;
@@ -143,19 +149,26 @@ std::string balance_table(const LumpedSeries& series, int start) {
   }
   if (first_taken) {
     const auto counted = static_cast<std::int64_t>(series.days.size()) - left_out.total();
-    html += "<tfoot><tr class=\"period\"><td class=\"text\">whole series</td><td>" +
-            std::to_string(series.days.size()) + "</td><td>" + std::to_string(left_out.total()) +
-            "</td><td>" + readable_number(runoff) + "</td>";
-    if (volume) {
-      html += "<td>" + readable_number(volume_hm3(runoff, series.area_square_metres)) + "</td>";
-    }
-    html += "<td>" + readable_number(runoff / static_cast<double>(counted)) + "</td>";
-    for (std::size_t column = 1; column < ValueCount; ++column) {
-      html += "<td>" + readable_number(storage_change(series, *first_taken, *last_taken, column)) +
-              "</td>";
-    }
-    html += "</tr></tfoot>\n";
+    rows.push_back({"<tr class=\"period\"><td class=\"text\">whole series</td><td>" +
+                        std::to_string(series.days.size()) + "</td><td>" +
+                        std::to_string(left_out.total()) + "</td>",
+                    numbers(runoff, counted, *first_taken, *last_taken)});
   }
+
+  std::vector<std::vector<std::string>> columns;
+  for (std::size_t column = 0; !rows.empty() && column < rows.front().numbers.size(); ++column) {
+    std::vector<double> values;
+    for (const BalanceRow& row : rows) values.push_back(row.numbers[column]);
+    columns.push_back(column_numbers(values));
+  }
+  html += "<tbody>\n";
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (r == years) html += "</tbody>\n<tfoot>";
+    html += rows[r].opening;
+    for (const std::vector<std::string>& column : columns) html += "<td>" + column[r] + "</td>";
+    html += "</tr>" + std::string(r == years ? "</tfoot>" : "") + "\n";
+  }
+  if (rows.size() == years) html += "</tbody>\n";
   html += "</table></div>\n";
   return html;
 }

@@ -340,9 +340,51 @@ def check_scores(case, written, unit, observed, source, names=SCORE_NAMES, digit
 
 
 def half_unit(text, digits=6):
-    """Half a unit of the last of `digits` significant digits of a number written so."""
+    """Half a unit of the last of `digits` significant digits of a number written so, or of its
+    last decimal where it is written with fewer: a table's column shares its decimals."""
     value = abs(float(text))
-    return 0.5 * 10.0 ** (math.floor(math.log10(value)) - digits + 1) if value else 0.0
+    written = 0.5 * 10.0 ** -decimals(text)
+    return max(0.5 * 10.0 ** (math.floor(math.log10(value)) - digits + 1), written) if value \
+        else written
+
+
+def decimals(text):
+    return len(text.split(".", 1)[1]) if "." in text else 0
+
+
+class Column:
+    """The cells of a table's column, each against its figure worked out here. The column's
+    numbers share their decimals, and those show six significant digits of at least its middle
+    value and the values above it (a smaller one, a partial year's, may show fewer): each cell is
+    right to six significant digits or, where it shows fewer, to its last decimal."""
+
+    def __init__(self, figure, where):
+        self.figure, self.where, self.cells = figure, where, []
+
+    def add(self, at, text, expected):
+        self.cells.append((at, text, expected))
+        try:
+            written = float(text)
+        except (TypeError, ValueError):
+            written = None
+        six_digits = 0.5 * 10.0 ** (math.floor(math.log10(abs(expected))) - 5) if expected \
+            else 0.0
+        tolerance = max(0.5 * 10.0 ** -decimals(text), six_digits) if written is not None else 0
+        if written is None or abs(written - expected) > tolerance * 1.0001 + 1e-12 * abs(
+                expected):
+            failures.append(f"{self.figure} ({at}): lump wrote {text!r}, numpy gives "
+                            f"{expected!r}")
+        return text
+
+    def close(self):
+        texts = [text for _, text, _ in self.cells if text is not None]
+        same(f"{self.figure}: the decimals of the column", self.where,
+             len({decimals(text) for text in texts}) <= 1, True)
+        nonzero = [(text, expected) for _, text, expected in self.cells
+                   if text is not None and expected != 0]
+        precise = sum(near(float(text), expected, 6) for text, expected in nonzero)
+        same(f"{self.figure}: the column's values right to six digits, of {len(nonzero)}",
+             self.where, 2 * precise >= len(nonzero), True)
 
 
 def check_balance_table(case, table, start):
@@ -353,6 +395,10 @@ def check_balance_table(case, table, start):
     same("water balance: the number of years", where, len(body), len(rows))
     closure = np.zeros(5)
     closure_slack = np.zeros(5)
+    columns = {name: Column(f"water balance: {figure}", where) for name, figure in [
+        ("RUNOFF (cm)", "RUNOFF total"), ("mean (cm/day)", "daily mean"),
+        ("RUNOFF (hm\u00b3)", "RUNOFF volume")] + [
+        (f"\u0394{name} (cm)", f"change of {name}") for name in VALUE_NAMES[1:]]}
     for tr, row in zip(body, rows):
         cells = dict(zip(headers, (td.text_content() for td in tr.xpath("./td"))))
         label = str(row["year"]) if start == 1 else (
@@ -369,14 +415,14 @@ def check_balance_table(case, table, start):
             same("water balance: a year without a day taken", at,
                  {v for k, v in cells.items() if k not in ("year", "days", "left out")}, {"-"})
             continue
-        compare("water balance: RUNOFF total", at, cells["RUNOFF (cm)"], row["runoff"], 6)
-        compare("water balance: daily mean", at, cells["mean (cm/day)"], row["mean"], 6)
+        columns["RUNOFF (cm)"].add(at, cells["RUNOFF (cm)"], row["runoff"])
+        columns["mean (cm/day)"].add(at, cells["mean (cm/day)"], row["mean"])
         if case.square_metres:
-            compare("water balance: RUNOFF volume", at, cells["RUNOFF (hm\u00b3)"],
-                    row["runoff"] * case.square_metres / 1e8, 6)
+            columns["RUNOFF (hm\u00b3)"].add(at, cells["RUNOFF (hm\u00b3)"],
+                                             row["runoff"] * case.square_metres / 1e8)
         for c, name in enumerate(VALUE_NAMES[1:]):
-            text = cells[f"\u0394{name} (cm)"]
-            compare(f"water balance: change of {name}", at, text, row["changes"][c], 6)
+            text = columns[f"\u0394{name} (cm)"].add(at, cells[f"\u0394{name} (cm)"],
+                                                     row["changes"][c])
             closure[c] += float(text)
             closure_slack[c] += half_unit(text)
     foot = table.xpath("./tfoot/tr/td")
@@ -385,11 +431,16 @@ def check_balance_table(case, table, start):
     same("water balance: the whole series row", at, cells.get("year"), "whole series")
     same("water balance: days", at, cells.get("days"), str(whole["days"]))
     same("water balance: left out", at, cells.get("left out"), str(whole["left_out"]))
-    compare("water balance: RUNOFF total", at, cells.get("RUNOFF (cm)"), whole["runoff"], 6)
-    compare("water balance: daily mean", at, cells.get("mean (cm/day)"), whole["mean"], 6)
+    columns["RUNOFF (cm)"].add(at, cells.get("RUNOFF (cm)"), whole["runoff"])
+    columns["mean (cm/day)"].add(at, cells.get("mean (cm/day)"), whole["mean"])
+    if case.square_metres:
+        columns["RUNOFF (hm\u00b3)"].add(at, cells.get("RUNOFF (hm\u00b3)"),
+                                         whole["runoff"] * case.square_metres / 1e8)
+    for column in columns.values():
+        column.close()
     for c, name in enumerate(VALUE_NAMES[1:]):
-        text = cells.get(f"\u0394{name} (cm)")
-        compare(f"water balance: change of {name}", at, text, whole["changes"][c], 6)
+        text = columns[f"\u0394{name} (cm)"].add(at, cells.get(f"\u0394{name} (cm)"),
+                                                 whole["changes"][c])
         # The years' changes as written add up to the whole series' change.
         if text is not None and not (abs(closure[c] - float(text))
                                      <= (closure_slack[c] + half_unit(text)) * 1.0001 + 1e-12):
