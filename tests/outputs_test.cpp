@@ -975,10 +975,11 @@ TEST(OutputsReport, DrawsTheGaugeTheDischargeAndTheScores) {
       << between(html, "data-year-start=\"1\"", "</table>");
   EXPECT_NE(html.find("No mean annual runoff: the series holds no complete calendar year"),
             std::string::npos);
-  // The largest day with its discharge (123.4 cm/day over 4 km2) and the gauge's value.
-  EXPECT_NE(
-      html.find("<td class=\"text\">1995-01-03</td><td>123.4</td><td>57.1296</td><td>62</td>"),
-      std::string::npos)
+  // The largest day with its discharge (123.4 cm/day over 4 km2) and the gauge's value, each
+  // with the decimals of its column, which its smaller days (0.1149 cm/day, 0.05 m3/s) need.
+  EXPECT_NE(html.find("<td class=\"text\">1995-01-03</td><td>123.4000</td><td>57.129630</td>"
+                      "<td>62.00</td>"),
+            std::string::npos)
       << between(html, "<table class=\"largest-flows\">", "</table>");
 
   const std::string duration = between(html, "<h2>Flow duration</h2>", "</p>");

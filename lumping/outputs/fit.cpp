@@ -63,15 +63,28 @@ std::string scores_table(const Scores& scores, std::string_view unit) {
       {"rmse", "RMSE", scores.rmse,
        "the root mean square of the days' differences, in " + std::string(unit)},
   };
+  // The efficiencies and ratios, about 1 for a good fit, share their decimals; the percent bias
+  // and the RMSE are of other units and sizes, each written as it is.
+  std::vector<double> ratios;
+  for (const ScoreRow& row : rows) {
+    if (row.name != "pbias" && row.name != "rmse") ratios.push_back(row.value);
+  }
+  const std::vector<std::string> ratio_texts = column_numbers(ratios, 4);
   std::string html =
       "<div class=\"scroll\"><table class=\"scores\">\n<thead><tr><th class=\"text\">score</th>"
       "<th>value</th><th class=\"text\">what it is</th></tr></thead>\n<tbody>\n";
+  std::size_t ratio = 0;
   for (const ScoreRow& row : rows) {
     std::string exact;
     append_double(exact, row.value);
+    const bool own = row.name == "pbias" || row.name == "rmse";
+    const std::string value = !std::isfinite(row.value) ? score_value(row.value)
+                              : own                     ? score_value(row.value)
+                                                        : ratio_texts[ratio];
+    if (!own) ++ratio;
     html += "<tr data-score=\"" + std::string(row.name) + "\" data-value=\"" + exact +
-            "\"><td class=\"text\">" + std::string(row.shown) + "</td><td>" +
-            score_value(row.value) + (row.name == "pbias" && std::isfinite(row.value) ? " %" : "") +
+            "\"><td class=\"text\">" + std::string(row.shown) + "</td><td>" + value +
+            (row.name == "pbias" && std::isfinite(row.value) ? " %" : "") +
             "</td><td class=\"text\">" + markup_text(row.what) + "</td></tr>\n";
   }
   html += "</tbody>\n</table></div>\n";

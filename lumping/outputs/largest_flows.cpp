@@ -116,19 +116,24 @@ std::string largest_flows_section(const LumpedSeries& series) {
     html += "<th>observed (" + std::string(observed_unit_text(series.observed_unit)) + ")</th>";
   }
   html += "</tr></thead>\n<tbody>\n";
+  std::vector<double> runoff;
+  std::vector<double> discharge;
+  std::vector<double> gauge;  // NaN where the gauge has no value, "-"
   for (std::size_t i = 0; i < shown; ++i) {
-    std::string value;
-    append_float(value, series.days[days[i]][0]);
+    runoff.push_back(runoff_of(series, days[i]));
+    if (series.has_discharge()) discharge.push_back(series.discharge[days[i]]);
+    if (series.has_observed()) gauge.push_back(series.observed[days[i]]);
+  }
+  const std::vector<std::string> runoff_texts = column_numbers(runoff);
+  const std::vector<std::string> discharge_texts = column_numbers(discharge);
+  const std::vector<std::string> gauge_texts = column_numbers(gauge);
+  for (std::size_t i = 0; i < shown; ++i) {
     html +=
         "<tr><td>" + std::to_string(i + 1) + "</td><td class=\"text\">" +
         iso_date(static_cast<std::int32_t>(series.first_seq + static_cast<std::int64_t>(days[i]))) +
-        "</td><td>" + value + "</td>";
-    if (series.has_discharge())
-      html += "<td>" + readable_number(series.discharge[days[i]]) + "</td>";
-    if (series.has_observed()) {
-      const double gauge = series.observed[days[i]];
-      html += "<td>" + (std::isnan(gauge) ? std::string("-") : readable_number(gauge)) + "</td>";
-    }
+        "</td><td>" + runoff_texts[i] + "</td>";
+    if (series.has_discharge()) html += "<td>" + discharge_texts[i] + "</td>";
+    if (series.has_observed()) html += "<td>" + gauge_texts[i] + "</td>";
     html += "</tr>\n";
   }
   html +=

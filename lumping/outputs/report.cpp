@@ -158,15 +158,23 @@ std::string report_html(const LumpedSeries& series) {
       "</th><th>share</th><th>records</th>"
       "<th>first day</th><th>last day</th><th>missing</th><th>repeated</th><th>blank</th>"
       "<th class=\"text\">findings</th></tr></thead>\n<tbody>\n";
+  std::vector<double> areas;
+  std::vector<double> shares;
   for (const SubbasinRow& row : series.subbasins) {
+    areas.push_back(row.area);
+    shares.push_back(100.0 * row.weight);
+  }
+  const std::vector<std::string> area_texts = column_numbers(areas);
+  const std::vector<std::string> share_texts = column_numbers(shares, 4);
+  for (std::size_t i = 0; i < series.subbasins.size(); ++i) {
+    const SubbasinRow& row = series.subbasins[i];
     const FileName daily_file = subbasin_file_name(DailyPrefix, row.number);
-    html += "<tr>" + cell(daily_file.view(), true) + cell(readable_number(row.area)) +
-            cell(readable_number(100.0 * row.weight, 4) + "%") + cell(std::to_string(row.records)) +
-            cell(row.records > 0 ? iso_date(row.first_seq) : "-") +
-            cell(row.records > 0 ? iso_date(row.last_seq) : "-") +
-            cell(std::to_string(row.missing)) + cell(std::to_string(row.repeated)) +
-            cell(std::to_string(row.blank)) +
-            cell(row.findings.empty() ? "none" : markup_text(row.findings), true) + "</tr>\n";
+    html +=
+        "<tr>" + cell(daily_file.view(), true) + cell(area_texts[i]) + cell(share_texts[i] + "%") +
+        cell(std::to_string(row.records)) + cell(row.records > 0 ? iso_date(row.first_seq) : "-") +
+        cell(row.records > 0 ? iso_date(row.last_seq) : "-") + cell(std::to_string(row.missing)) +
+        cell(std::to_string(row.repeated)) + cell(std::to_string(row.blank)) +
+        cell(row.findings.empty() ? "none" : markup_text(row.findings), true) + "</tr>\n";
   }
   html += "</tbody>\n</table></div>\n";
   html += subbasin_shares_section(series);

@@ -532,18 +532,20 @@ def check_report(case, shape, unit, observed):
     same("largest daily flows: their dates", where, [r["date"] for r in rows],
          [e["date"] for e in floods["largest"]])
     shown_unit = unit.replace("m3/s", "m\u00b3/s")
+    columns = [Column(f"largest daily flows: {figure}", where)
+               for figure in ("RUNOFF", "discharge", "observed")]
     for row, day in zip(rows, floods["largest"]):
         at = f"{where}, {day['date']}"
-        same("largest daily flows: RUNOFF", at, np.float32(row["RUNOFF (cm/day)"]),
-             day["runoff"])
+        columns[0].add(at, row["RUNOFF (cm/day)"], float(day["runoff"]))
         if case.square_metres:
-            compare("largest daily flows: discharge", at, row["discharge (m\u00b3/s)"],
-                    day["discharge"], 6)
+            columns[1].add(at, row["discharge (m\u00b3/s)"], day["discharge"])
         observed_text = row[f"observed ({shown_unit})"]
         if math.isnan(day["observed"]):
             same("largest daily flows: observed", at, observed_text, "-")
         else:
-            compare("largest daily flows: observed", at, observed_text, day["observed"], 6)
+            columns[2].add(at, observed_text, day["observed"])
+    for column in columns:
+        column.close()
 
 
 def expected_sparkline(case):
