@@ -30,21 +30,6 @@ constexpr double text_room(std::size_t characters, double size) {
 // The width of every chart but the scatter of the fit; the report scales them all alike.
 inline constexpr int ChartWidth = 960;
 
-struct ChartLayout {
-  int width = ChartWidth;
-  int height = 320;
-  int top = 34;             // room for the title above the plot area
-  int bottom = 40;          // room for the time labels below it
-  bool time_labels = true;  // the small multiples below the hydrograph share its labels' axis
-  // The days under full coverage marked in a band under the plot area (the hydrograph's).
-  bool coverage_marks = false;
-  // The hydrograph's: the gauge's series, as a depth in cm/day, drawn under RUNOFF's, and a
-  // second value axis on the right in m3/s.
-  bool observed = false;
-  bool discharge_axis = false;
-  int right = 24;  // the room right of the plot area
-};
-
 // The plot area's left edge is the same for every layout, and its right one for every layout of
 // the same width and room on the right, so that charts stacked one above the other share their
 // time axis. Left of it stand a value label of five digits and a point and the axis's unit, at
@@ -59,6 +44,21 @@ inline constexpr int DischargeAxisRight = 88;
 // The height of the line that a chart with the gauge's series keeps for its legend, between its
 // title and its plot area.
 inline constexpr int LegendLine = 24;
+
+struct ChartLayout {
+  int width = ChartWidth;
+  int height = 320;
+  int top = 34;             // room for the title above the plot area
+  int bottom = 40;          // room for the time labels below it
+  bool time_labels = true;  // the small multiples below the hydrograph share its labels' axis
+  // The days under full coverage marked in a band under the plot area (the hydrograph's).
+  bool coverage_marks = false;
+  // The hydrograph's: the gauge's series, as a depth in cm/day, drawn under RUNOFF's, and a
+  // second value axis on the right in m3/s.
+  bool observed = false;
+  bool discharge_axis = false;
+  int right = ChartRight;  // the room right of the plot area
+};
 
 // The hydrograph's layout for this series: its coverage marks, the gauge's series where the run
 // has one and the discharge axis where it knows the discharge.
