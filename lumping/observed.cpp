@@ -164,6 +164,9 @@ std::string read_file(std::int32_t unit, std::string_view name, std::vector<Valu
 
 std::string read_text(std::string_view name, std::string text, std::vector<Value>& values) {
   values.clear();
+  // Lines that end in a CR alone (as old Mac files and some loggers write them) are lines too:
+  // read as one, the file would fail at its header with nothing said of why.
+  std::replace(text.begin(), text.end(), '\r', '\n');
   // The parser ends a line at a NUL byte and would read on from there unseen.
   if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
     const auto line =

@@ -288,6 +288,9 @@ TEST_F(ObservedFile, ValuesReadInTheOrderOfTheirDates) {
   const Case cases[] = {
       {"a header", "date,discharge\n2001-01-01,1.5\n2001-01-02,2\n2001-01-03,0\n", {1.5, 2, 0}},
       {"no header", "2001-01-01,1.5\n2001-01-02,2\n2001-01-03,0\n", {1.5, 2, 0}},
+      {"lines that end in CR alone",
+       "date,q\r2001-01-01,1.5\r2001-01-02,2\r2001-01-03,0\r",
+       {1.5, 2, 0}},
       {"dates in any order", "date,q\n2001-01-03,3\n2001-01-01,1\n2001-01-02,2\n", {1, 2, 3}},
       {"quoted fields, blanks, blank lines",
        "\"date\",\"q\"\n\n \"2001-01-01\" , \"1.5\"\n\t\n2001-01-02,\t2e-3 \n2001-01-03,+4\n",
