@@ -4,6 +4,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "basins_console.h"
 #include "discharge.h"
 #include "io/console.h"
 #include "observed.h"
@@ -123,15 +124,26 @@ std::vector<std::string> run_arguments(const RunOptions& options) {
 
 std::string command_text(const RunOptions& options) {
   std::string command(wenlo::io::program_name());
+  // Only the characters that no shell gives a meaning stand bare; anything else is quoted as a
+  // POSIX shell reads it back ('#1', '~', '!', '[', ...), with controls as $'\n' runs, as ls
+  // shows them, so that the history stays one line.
+  const auto plain = [](const std::string& argument) {
+    return !argument.empty() && std::all_of(argument.begin(), argument.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+             std::string_view("@%+=:,./_-").find(c) != std::string_view::npos;
+    });
+  };
   for (const std::string& argument : run_arguments(options)) {
-    const bool plain =
-        !argument.empty() && argument.find_first_of(" \t'\"\\$`*?;&|<>()") == std::string::npos;
     command += ' ';
-    if (plain) {
+    if (plain(argument)) {
       command += argument;
       continue;
     }
-    // Quoted as a POSIX shell reads it back.
+    const std::string shown = shown_directory(argument);
+    if (shown != argument) {
+      command += shown;  // it held a control character, and is quoted with it
+      continue;
+    }
     command += '\'';
     for (const char c : argument) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
     command += '\'';

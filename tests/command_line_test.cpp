@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "options.h"
 #include "run.h"
 #include "support/test_support.h"
 
@@ -300,6 +301,27 @@ TEST(CommandLineOptions, ReachTheRun) {
     EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
   }
 }
+
+#ifndef _WIN32
+// The command line that the outputs' history carries reads back in bash as the very arguments:
+// every character a shell gives a meaning is quoted, and a line end stays inside the one line.
+TEST(CommandLineHistory, ReadsBackInAShellAsTheArguments) {
+  const testing_support::TemporaryDirectory dir;
+  for (const std::string name : {"#1", "~user", "a!b", "[x]", "a b", "it's", "line\nbreak",
+                                 "tab\there", "$HOME", "plain-1.2", "\x7f", "{a,b}"}) {
+    SCOPED_TRACE(name);
+    lumping::RunOptions options;
+    options.name = name;
+    const std::string command = lumping::command_text(options);
+    ASSERT_EQ(command.find('\n'), std::string::npos) << command;
+    dir.write("read-back.sh", "printf '%s\\0' " + command.substr(command.find(' ') + 1) + "\n");
+    const ProgramResult result =
+        testing_support::run_program("/bin/bash", {"read-back.sh"}, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << command << result.standard_error;
+    EXPECT_EQ(result.standard_output, std::string("--name") + '\0' + name + '\0') << command;
+  }
+}
+#endif
 
 TEST_F(CommandLine, NoArgumentRunsTheLumping) {
   const ProgramResult result = lump({});
