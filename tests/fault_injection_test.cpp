@@ -362,6 +362,26 @@ TEST_F(FaultInjection, AFullDiskOnTheLumpedFileIsReportedAndKeepsTheOlderOne) {
   }
 }
 
+// The lock on a new temporary: one that another run holds (it is removing the file as a dead
+// run's) makes this run take the next name; a file system without locks is written all the same.
+// Either way the lumped file is the run's, and no temporary is left.
+TEST_F(FaultInjection, ATemporaryThatCannotBeLockedIsNoLostOutput) {
+  TemporaryDirectory reference;
+  plant_basin(reference);
+  ASSERT_EQ(testing_support::run_program(LUMP_BINARY, {"-q"}, reference.path()).exit_status, 0);
+  for (const char* error : {"EWOULDBLOCK", "ENOLCK"}) {
+    SCOPED_TRACE(error);
+    TemporaryDirectory dir;
+    plant_basin(dir);
+    const ProgramResult result = run_with_shim(
+        dir, logs / (std::string("flock-") + error),
+        {{"WENLO_FAIL_CALL", "flock"}, {"WENLO_FAIL_AT", "1"}, {"WENLO_FAIL_ERRNO", error}});
+    EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(dir.read(LumpedName), reference.read(LumpedName));
+    expect_inputs_kept_and_no_other_file(dir);
+  }
+}
+
 // With further outputs, every file reaches the disk before the first takes its older one's place:
 // a failed fsync on any of them, the lumped file's last, leaves all the older files as they were.
 TEST_F(FaultInjection, AFailedSyncOfAnyOutputKeepsEveryOlderFile) {

@@ -118,7 +118,16 @@ bool process_is_gone(long id) {
 Status lock_temporary(const char* name, int& lock) {
   lock = ::open(name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   if (lock < 0) return last_error();
-  ::flock(lock, LOCK_EX | LOCK_NB);
+  if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    // Another run took the new file for a dead one's and holds it to remove it: it is not ours
+    // to write any more. A file system without locks leaves the process id in the name to tell.
+    if (error == EWOULDBLOCK || error == EINTR) {
+      ::close(lock);
+      lock = -1;
+      return error;
+    }
+  }
   return Success;
 }
 

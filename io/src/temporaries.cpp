@@ -115,8 +115,12 @@ Status create_temporary(std::string_view name, int& descriptor, int& lock, std::
       if (const Status locked = system::lock_temporary(temporary.c_str(), lock);
           locked != Success) {
         system::close(descriptor);
-        system::remove(temporary.c_str());
         descriptor = lock = -1;
+        // The name holds this process's id, so that no other run makes a file of it: removing it
+        // is safe even while another run that took it for a dead one's removes it too.
+        system::remove(temporary.c_str());
+        // Held by that other run: the next name.
+        if (locked == EWOULDBLOCK || locked == EINTR) continue;
         return locked;
       }
       return Success;

@@ -5,10 +5,11 @@
  * (the loader's, libc's, /proc) are left alone, so that a run's sequence of calls is the
  * program's own and the same on every machine. One of the calls can be made to fail:
  *
- *   WENLO_FAIL_CALL   open, read, write, fsync, close, rename, or any (the default): the kind of
- *                     call counted; any counts all of them in one sequence
+ *   WENLO_FAIL_CALL   open, read, write, fsync, close, rename, flock, or any (the default): the
+ *                     kind of call counted; any counts all of them but flock in one sequence
+ *                     (flock is counted, and logged, only when named)
  *   WENLO_FAIL_AT     k: the k-th call counted fails; without it, nothing fails
- *   WENLO_FAIL_ERRNO  EIO (the default) or ENOSPC
+ *   WENLO_FAIL_ERRNO  EIO (the default), ENOSPC, EWOULDBLOCK or ENOLCK
  *   WENLO_FAIL_UNLINK 1: besides, every unlink of a relative path fails with EIO (uncounted), so
  *                     that a temporary cannot be removed after the failure above
  *   WENLO_FAIL_LOG    a file that gets one line per call seen, "<kind> <file>", with " failed"
@@ -28,12 +29,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
 
-enum Kind { KindOpen, KindRead, KindWrite, KindFsync, KindClose, KindRename, KindAny };
+enum Kind { KindOpen, KindRead, KindWrite, KindFsync, KindClose, KindRename, KindFlock, KindAny };
 static const char* const kind_names[] = {"open",  "read",   "write", "fsync",
-                                         "close", "rename", "any"};
+                                         "close", "rename", "flock", "any"};
 
 enum { TrackedDescriptors = 1024, NameLength = 64 };
 
@@ -62,6 +64,7 @@ static struct {
   int (*renameat)(int, const char*, int, const char*);
   int (*unlink)(const char*);
   int (*unlinkat)(int, const char*, int);
+  int (*flock)(int, int);
 } real;
 
 static void give_up(const char* what) {
@@ -98,6 +101,7 @@ static void set_up(void) {
   resolve(&real.renameat, "renameat");
   resolve(&real.unlink, "unlink");
   resolve(&real.unlinkat, "unlinkat");
+  resolve(&real.flock, "flock");
 
   const char* call = getenv("WENLO_FAIL_CALL");
   shim.counted = KindAny;
@@ -105,7 +109,7 @@ static void set_up(void) {
     int kind = KindOpen;
     while (kind <= KindAny && strcmp(call, kind_names[kind]) != 0) ++kind;
     if (kind > KindAny)
-      give_up("WENLO_FAIL_CALL is none of open read write fsync close rename any");
+      give_up("WENLO_FAIL_CALL is none of open read write fsync close rename flock any");
     shim.counted = (enum Kind)kind;
   }
   const char* at = getenv("WENLO_FAIL_AT");
@@ -118,8 +122,12 @@ static void set_up(void) {
   shim.error = EIO;
   if (error != NULL && strcmp(error, "ENOSPC") == 0) {
     shim.error = ENOSPC;
+  } else if (error != NULL && strcmp(error, "EWOULDBLOCK") == 0) {
+    shim.error = EWOULDBLOCK;
+  } else if (error != NULL && strcmp(error, "ENOLCK") == 0) {
+    shim.error = ENOLCK;
   } else if (error != NULL && strcmp(error, "EIO") != 0) {
-    give_up("WENLO_FAIL_ERRNO is neither EIO nor ENOSPC");
+    give_up("WENLO_FAIL_ERRNO is none of EIO ENOSPC EWOULDBLOCK ENOLCK");
   }
   const char* unlinks = getenv("WENLO_FAIL_UNLINK");
   shim.fail_unlink = unlinks != NULL && strcmp(unlinks, "1") == 0;
@@ -232,6 +240,13 @@ ssize_t write(int descriptor, const void* data, size_t size) {
   const char* name = name_of(descriptor);
   if (name != NULL && fails(KindWrite, name)) return -1;
   return real.write(descriptor, data, size);
+}
+
+int flock(int descriptor, int operation) {
+  set_up();
+  const char* name = name_of(descriptor);
+  if (name != NULL && shim.counted == KindFlock && fails(KindFlock, name)) return -1;
+  return real.flock(descriptor, operation);
 }
 
 int fsync(int descriptor) {
