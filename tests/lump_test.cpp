@@ -281,14 +281,19 @@ TEST_F(LumpRun, AHundredYearsOfDaysFitAndOneMoreDoesNot) {
   EXPECT_EQ(output.size(), native_lines(Header).size() + 36525 * last.size());
   EXPECT_EQ(output.substr(output.size() - last.size()), last);
 
+  // The detail names the option that lumps more, and how many days this record needs.
   daily(1, record(1, 1, 1900, {1.0}) + record(2, 1, 2000, {2.0}));  // day index 36526
-  result = run();
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.standard_error,
-            native_lines("Insufficient array dimension\nlump: OUTPUT01.SUP:5: the record dated "
-                         "2000-01-02 is day 36526 from 1900-01-01; at most 36525 days are "
-                         "lumped\n"));
-  EXPECT_TRUE(dir.read("OUTPUTDM.SUP") == output);
+  for (const std::string limit : {"36525", "100"}) {
+    SCOPED_TRACE(limit);
+    result = testing_support::run_program(LUMP_BINARY, {"--max-days", limit}, dir.path());
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(
+        result.standard_error,
+        native_lines("Insufficient array dimension\nlump: OUTPUT01.SUP:5: the record dated "
+                     "2000-01-02 is day 36526 from 1900-01-01; at most " +
+                     limit + " days are lumped: --max-days 36526 or more takes this record in\n"));
+    EXPECT_TRUE(dir.read("OUTPUTDM.SUP") == output);
+  }
 }
 
 struct StopCase {

@@ -1,6 +1,7 @@
 #include "run/stops.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 
 #include "dates.h"
@@ -20,6 +21,19 @@ Stop stop(std::string_view text, std::string detail) {
 
 std::string common_start(std::int32_t start_seq, std::string_view reference) {
   return "; the common start is " + iso_date(start_seq) + from_reference(reference);
+}
+
+// What a day-limit stop says about the limit: how far --max-days must raise it to take `what`
+// (the record, the range) in. Records are dated from year 1 to 9999, so that `needed` never passes
+// what --max-days allows.
+static_assert((std::chrono::sys_days{std::chrono::year{9999} / 12 / 31} -
+               std::chrono::sys_days{std::chrono::year{1} / 1 / 1})
+                      .count() +
+                  1 <=
+              LargestMaxDays);
+std::string day_limit(std::string_view what, std::int64_t needed, std::int32_t max_days) {
+  return "; at most " + std::to_string(max_days) + " days are lumped: --max-days " +
+         std::to_string(needed) + " or more takes " + std::string(what) + " in";
 }
 
 }  // namespace
@@ -88,7 +102,7 @@ Stop record_beyond_days(std::string_view name, std::int64_t line, std::int32_t s
               detail_line(name, line,
                           "the record dated " + iso_date(seqnum) + " is day " +
                               std::to_string(day_index) + " from " + iso_date(start_seq) +
-                              "; at most " + std::to_string(max_days) + " days are lumped"));
+                              day_limit("this record", day_index, max_days)));
 }
 
 Stop record_before_start(std::string_view name, std::int64_t line, std::int32_t seqnum,
@@ -155,8 +169,8 @@ Stop range_beyond_days(std::string_view reference, std::int64_t last_line, std::
   return stop(StopArrayDimension,
               detail_line(reference, last_line,
                           "the common range from " + iso_date(start_seq) + " to " +
-                              iso_date(end_seq) + " holds " + std::to_string(days) +
-                              " days; at most " + std::to_string(max_days) + " are lumped"));
+                              iso_date(end_seq) + " holds " + std::to_string(days) + " days" +
+                              day_limit("the range", days, max_days)));
 }
 
 Stop range_beyond_last_year(std::string_view reference, std::int64_t last_line,
