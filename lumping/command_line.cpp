@@ -178,9 +178,8 @@ bool takes_value(std::string_view argument) {
   return false;
 }
 
-// Reads the arguments into `flags`; false when one of them is not an option of lump.
-bool read_flags(std::span<const char* const> arguments, Flags& flags) {
-  CLI::App app("", "lump");
+// Every option of lump, each read into its place in `flags`.
+void define_options(CLI::App& app, Flags& flags) {
   // The help text is ours, above; CLI11 would print one of its own.
   app.set_help_flag();
   // An argument that is not lump's is left over rather than refused: whether anything is left
@@ -209,6 +208,12 @@ bool read_flags(std::span<const char* const> arguments, Flags& flags) {
   for (std::size_t i = 0; i < OutputFormatCount; ++i) {
     app.add_option(std::string(OutputFormats[i].flag), flags.run.outputs[i]);
   }
+}
+
+// Reads the arguments into `flags`; false when one of them is not an option of lump.
+bool read_flags(std::span<const char* const> arguments, Flags& flags) {
+  CLI::App app("", "lump");
+  define_options(app, flags);
   try {
     // CLI11 takes the arguments last first.
     app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
@@ -290,14 +295,79 @@ CommandLine usage_error(std::string text) {
   return command;
 }
 
-CommandLine usage_error_at(std::string_view argument) {
-  return usage_error("unexpected argument '" + std::string(argument) + "'");
+// The edit distance of two names, letters compared without their case (--HELP is --help
+// mistyped): the fewest letters put in, left out or changed that make one the other.
+std::size_t edit_distance(std::string_view from, std::string_view to) {
+  const auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  };
+  std::vector<std::size_t> row(to.size() + 1);
+  for (std::size_t j = 0; j <= to.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= from.size(); ++i) {
+    std::size_t diagonal = row[0];  // the distance of from[0, i - 1) to to[0, j - 1)
+    row[0] = i;
+    for (std::size_t j = 1; j <= to.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] =
+          std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same(from[i - 1], to[j - 1]) ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[to.size()];
 }
 
-int report_usage_error(std::string_view error) {
+// The long options of lump nearest to a long option that is none of them, at most two letters
+// away, for the hint of its usage error: "did you mean '--observed'?"; empty when none is that
+// near or the argument is no long option. The names are CLI11's, as the command line reads them.
+std::string nearest_options(std::string_view argument) {
+  constexpr std::size_t Farthest = 2;
+  if (!argument.starts_with("--") || argument.size() == 2) return {};
+  const std::string_view name = argument.substr(0, argument.find('='));
+  CLI::App app;
+  Flags ignored;
+  define_options(app, ignored);
+  std::vector<std::string> nearest;
+  std::size_t least = Farthest + 1;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& long_name : option->get_lnames()) {
+      const std::string known = "--" + long_name;
+      if (known == name) return {};  // a known option given a value it takes none of
+      const std::size_t distance = edit_distance(name, known);
+      if (distance < least) nearest.clear();
+      if (distance <= least) {
+        least = distance;
+        nearest.push_back(known);
+      }
+    }
+  }
+  if (least > Farthest) return {};
+  std::string text = "did you mean ";
+  for (std::size_t i = 0; i < nearest.size(); ++i) {
+    if (i > 0) text += i + 1 == nearest.size() ? " or " : ", ";
+    text += "'" + nearest[i] + "'";
+  }
+  return text + "?";
+}
+
+CommandLine usage_error_at(std::string_view argument) {
+  CommandLine command = usage_error("unexpected argument '" + std::string(argument) + "'");
+  command.hint = nearest_options(argument);
+  return command;
+}
+
+// The report's first line says what is wrong, as it always has; a hint to it goes on the second.
+int report_usage_error(std::string_view error, std::string_view hint = {}) {
   const std::string program(wenlo::io::program_name());
   wenlo::io::write_error_line(program + ": " + std::string(error));
-  wenlo::io::write_error_line("Try '" + program + " --help' for more information.");
+  std::string help_line = "Try '" + program + " --help' for more information.";
+  if (!hint.empty()) {
+    std::string sentence(hint);
+    sentence.front() =
+        static_cast<char>(std::toupper(static_cast<unsigned char>(sentence.front())));
+    help_line = sentence + " " + help_line;
+  }
+  wenlo::io::write_error_line(help_line);
   return ExitUsageError;
 }
 
@@ -452,7 +522,7 @@ int run_command_line(std::span<const char* const> arguments) {
       wenlo::io::write_standard_output(std::string(ProgramVersionText) + "\n");
       return ExitNormal;
     case CommandLine::Action::UsageError:
-      return report_usage_error(command.error);
+      return report_usage_error(command.error, command.hint);
     case CommandLine::Action::Run:
       break;
   }

@@ -30,6 +30,7 @@ struct CommandLine {
   // none.
   std::string index;
   std::string error;  // after a usage error: what the report says after "lump: "
+  std::string hint;   // and what may have been meant ("did you mean '--check'?"), or empty
 };
 
 // Reads the arguments (without the program's name); writes nothing and touches no file.

@@ -86,38 +86,52 @@ TEST_F(CommandLine, VersionShowsTheProjectVersion) {
   expect_directory_untouched();
 }
 
+// A long option that is none of lump's but at most two letters from one (in any case) gets the
+// nearest ones as a hint before the line's help; the first line stays as it is.
 TEST_F(CommandLine, AnyOtherArgumentIsAUsageErrorNamingIt) {
   struct Case {
     std::vector<std::string> arguments;
     std::string named;
+    std::string hint;  // what the second line begins with
   };
   const Case cases[] = {
-      {{"-h"}, "-h"},
-      {{"--HELP"}, "--HELP"},
-      {{"--versions"}, "--versions"},
-      {{""}, ""},
-      {{"basin", ""}, ""},
-      {{"--help", "extra"}, "extra"},
-      {{"--version", "--help"}, "--help"},
-      {{"-x", "--help"}, "-x"},
-      {{"-Q"}, "-Q"},
-      {{"--chek"}, "--chek"},
-      {{"--quiet=no"}, "--quiet=no"},
-      {{"-qx"}, "-qx"},
-      {{"--strict", "--check=0"}, "--check=0"},
-      {{"basin", "-x"}, "-x"},
-      {{"--csv", "lumped.csv", "-x"}, "-x"},
-      {{"-q", "--help"}, "-q"},
-      {{"--help", "--strict"}, "--strict"},
-      {{"--version", "--check"}, "--check"},
+      {{"-h"}, "-h", ""},
+      {{"--HELP"}, "--HELP", "Did you mean '--help'? "},
+      {{"--versions"}, "--versions", "Did you mean '--version'? "},
+      {{""}, "", ""},
+      {{"basin", ""}, "", ""},
+      {{"--help", "extra"}, "extra", ""},
+      {{"--version", "--help"}, "--help", ""},
+      {{"-x", "--help"}, "-x", ""},
+      {{"-Q"}, "-Q", ""},
+      {{"--chek"}, "--chek", "Did you mean '--check'? "},
+      {{"--quiet=no"}, "--quiet=no", ""},
+      {{"-qx"}, "-qx", ""},
+      {{"--strict", "--check=0"}, "--check=0", ""},
+      {{"basin", "-x"}, "-x", ""},
+      {{"--csv", "lumped.csv", "-x"}, "-x", ""},
+      {{"-q", "--help"}, "-q", ""},
+      {{"--help", "--strict"}, "--strict", ""},
+      {{"--version", "--check"}, "--check", ""},
+      {{"--observe", "gauge.csv"}, "--observe", "Did you mean '--observed'? "},
+      {{"--area-units=km2"}, "--area-units=km2", "Did you mean '--area-unit'? "},
+      {{"-q", "--gap", "area"}, "--gap", "Did you mean '--gaps'? "},
+      {{"--sumary", "s.csv"}, "--sumary", "Did you mean '--summary'? "},
+      {{"--ploot", "p.svg"}, "--ploot", "Did you mean '--plot'? "},
+      {{"--stict"}, "--stict", "Did you mean '--strict'? "},
+      // Three letters away is no longer a slip; nor is a word that only begins like an option.
+      {{"--observations", "gauge.csv"}, "--observations", ""},
+      {{"--xyz"}, "--xyz", ""},
+      {{"--jobs4"}, "--jobs4", "Did you mean '--jobs'? "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
     const ProgramResult result = lump(c.arguments);
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_EQ(result.standard_output, "");
-    EXPECT_EQ(result.standard_error, native_lines("lump: unexpected argument '" + c.named +
-                                                  "'\nTry 'lump --help' for more information.\n"));
+    EXPECT_EQ(result.standard_error,
+              native_lines("lump: unexpected argument '" + c.named + "'\n" + c.hint +
+                           "Try 'lump --help' for more information.\n"));
     expect_directory_untouched();
   }
 }
