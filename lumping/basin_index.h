@@ -14,13 +14,6 @@
 
 namespace lumping {
 
-// Where --report stands in the table of further outputs: the reports the page links to.
-inline constexpr std::size_t ReportOutput = [] {
-  std::size_t i = 0;
-  while (OutputFormats[i].flag != "--report") ++i;
-  return i;
-}();
-
 // The path as a URL path: each byte but the unreserved ones (letters, digits, - . _ ~) and "/"
 // percent-encoded, so that a space, a "#", a "?", a ":" or a byte beyond ASCII in a directory's
 // name stays part of the path.

@@ -56,12 +56,22 @@ void remove_temporaries(const std::string& directory, long process_id, const Run
   }
 }
 
+// What a basin's own process is asked for: the run's options less those that nothing of that
+// process would read, which its command line would refuse. The name is given only where a further
+// output shows it; the summary and the index take it from here.
+RunOptions basin_options(const RunOptions& options, const std::string& name) {
+  RunOptions basin = options;
+  basin.name = options.any_output() ? name : std::string();
+  return basin;
+}
+
 // The basin's line of the summary file, from how its process ended and what it told.
-SummaryRow summary_row(const std::string& directory, const BasinOutcome& outcome,
-                       std::optional<BasinFigures> figures, const RunOptions& options) {
+SummaryRow summary_row(const std::string& directory, const std::string& name,
+                       const BasinOutcome& outcome, std::optional<BasinFigures> figures) {
   SummaryRow row;
   row.directory = directory;
-  row.name = options.name;
+  row.name = name;
+  if (figures && !name.empty()) figures->name = name;
   const bool exited = outcome.failure.empty();
   if (exited) row.exit_status = std::to_string(outcome.status);
   const std::string_view first_error =
@@ -99,15 +109,15 @@ void write_own_files(const BasinRunFiles& files, const std::vector<SummaryRow>& 
 
 }  // namespace
 
-int run_basins(const std::vector<std::string>& directories, const RunOptions& options, int jobs,
-               int timeout_seconds, const BasinRunFiles& files) {
+int run_basins(const std::vector<std::string>& directories, const std::vector<std::string>& names,
+               const RunOptions& options, int jobs, int timeout_seconds,
+               const BasinRunFiles& files) {
   process::catch_stop_signals();
   process::Launch launch;
   launch.program = process::this_program();
   launch.shown_name = process::this_program_shown_name();
   launch.error = process::Stream::Pipe;
   launch.output = options.check ? process::Stream::Pipe : process::Stream::Null;
-  const std::vector<std::string> run = run_arguments(options);
   const std::size_t most = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1,
                                                    std::max<std::size_t>(directories.size(), 1));
   const bool limited = timeout_seconds > 0;
@@ -129,16 +139,16 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
   std::vector<SummaryRow> rows(directories.size());
   for (std::size_t basin = 0; basin < directories.size(); ++basin) {
     rows[basin].directory = directories[basin];
-    rows[basin].name = options.name;
+    rows[basin].name = names[basin];
     rows[basin].outcome = "failed";
     rows[basin].stop = "not started";
   }
 
-  BasinsConsole console(directories.size(), options.check);
+  BasinsConsole console(directories.size(), options.check, options.no_progress);
   auto last_drawn = Clock::now();
   const auto finished = [&](std::size_t basin, BasinOutcome&& outcome) {
     if (summarised) {
-      rows[basin] = summary_row(directories[basin], outcome, figures->read(basin), options);
+      rows[basin] = summary_row(directories[basin], names[basin], outcome, figures->read(basin));
     }
     console.finished(directories[basin], outcome);
     last_drawn = Clock::now();
@@ -154,6 +164,7 @@ int run_basins(const std::vector<std::string>& directories, const RunOptions& op
            running.size() < most) {
       // The directory with "=" to the option, as a directory may begin with a "-".
       launch.arguments = {"--directory=" + directories[next]};
+      const std::vector<std::string> run = run_arguments(basin_options(options, names[next]));
       launch.arguments.insert(launch.arguments.end(), run.begin(), run.end());
       launch.environment = {{FiguresVariable, figures ? figures->file_of(next).string() : ""}};
       RunningBasin started;

@@ -113,8 +113,10 @@ std::string shown_directory(std::string_view directory) {
   return shown;
 }
 
-BasinsConsole::BasinsConsole(std::size_t total, bool check)
-    : total_(total), check_(check), terminal_(wenlo::io::standard_output_is_terminal()) {
+BasinsConsole::BasinsConsole(std::size_t total, bool check, bool no_progress)
+    : total_(total),
+      check_(check),
+      terminal_(!no_progress && wenlo::io::standard_output_is_terminal()) {
   if (terminal_) draw_bar();
 }
 

@@ -30,7 +30,9 @@ std::string shown_directory(std::string_view directory);
 
 class BasinsConsole {
  public:
-  BasinsConsole(std::size_t total, bool check);
+  // With `no_progress` (--no-progress), a terminal gets a line per basin as a log file does,
+  // rather than the bar.
+  BasinsConsole(std::size_t total, bool check, bool no_progress = false);
 
   bool terminal() const { return terminal_; }
 

@@ -502,6 +502,20 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
       return usage_error(std::string(option.long_name) + ": " + error);
     }
   }
+  // The options of many basins and the basin's name, where nothing would read them.
+  const bool own_files = !command.summary.empty() || !command.index.empty();
+  if (!command.options.name.empty() && !command.options.any_output() && !own_files) {
+    return usage_error("--name: only with a further output (" + output_flags() +
+                       "), --summary or --index, which name the basin");
+  }
+  if (!flags.jobs.empty() && command.basins.empty()) {
+    return usage_error("-j: only with BASIN directories, which it lumps so many at once");
+  }
+  if (!flags.timeout.empty() && command.basins.empty() && !own_files) {
+    return usage_error(
+        "--timeout: only with BASIN directories, --summary or --index, where each basin is lumped "
+        "by a process of its own");
+  }
   if (std::string error = check_run_options(command.options); !error.empty()) {
     return usage_error(std::move(error));
   }
@@ -543,7 +557,8 @@ int run_command_line(std::span<const char* const> arguments) {
   if (const std::string error = own_files_error(command, basins); !error.empty()) {
     return report_usage_error(error);
   }
-  return run_basins(basins, command.options, command.jobs, command.timeout,
+  const std::vector<std::string> names(basins.size(), command.options.name);
+  return run_basins(basins, names, command.options, command.jobs, command.timeout,
                     {command.summary, command.index});
 }
 

@@ -11,6 +11,14 @@
 
 namespace lumping {
 
+std::string output_flags() {
+  std::string flags;
+  for (const OutputFormat& format : OutputFormats) {
+    flags += (flags.empty() ? "" : ", ") + std::string(format.flag);
+  }
+  return flags;
+}
+
 bool RunOptions::any_output() const {
   return std::any_of(outputs.begin(), outputs.end(),
                      [](const std::string& output) { return !output.empty(); });
@@ -78,11 +86,34 @@ std::string check_observed_unit(const std::string& value) {
   return "'" + value + "' is none of " + names;
 }
 
+// An option that nothing of the run would read is refused, naming what it needs: a run that
+// ignored it would look as if it had been heard.
+std::string unread_option(const RunOptions& options) {
+  if (options.check) {
+    for (std::size_t i = 0; i < OutputFormatCount; ++i) {
+      if (!options.outputs[i].empty()) {
+        return std::string(OutputFormats[i].flag) + ": not with --check, which writes nothing";
+      }
+    }
+  }
+  if (!options.water_year_start.empty() && options.outputs[ReportOutput].empty()) {
+    return "--water-year-start: only with --report FILE, whose water balance it divides by "
+           "hydrological year";
+  }
+  const bool gauge_in_m3s = !options.observed.empty() &&
+                            options.observed_unit_choice() == observed::Unit::CubicMetresPerSecond;
+  if (!options.area_unit.empty() && !options.any_output() && !gauge_in_m3s) {
+    return "--area-unit: only with a further output (" + output_flags() +
+           ") or an --observed series in m3/s, which take the basin's discharge";
+  }
+  return {};
+}
+
 std::string check_run_options(const RunOptions& options) {
   if (options.observed.empty()) {
     if (options.scores) return "--scores: needs --observed FILE, the series to score against";
     if (!options.observed_unit.empty()) return "--observed-unit: needs --observed FILE";
-    return {};
+    return unread_option(options);
   }
   // A discharge is known only with the areas' unit.
   if (options.observed_unit_choice() == observed::Unit::CubicMetresPerSecond &&
@@ -93,7 +124,7 @@ std::string check_run_options(const RunOptions& options) {
            ") needs --area-unit, the unit of the sub-basins' areas, so that the run knows the "
            "basin's discharge";
   }
-  return {};
+  return unread_option(options);
 }
 
 std::string check_water_year_start(const std::string& value) {

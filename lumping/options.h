@@ -46,6 +46,17 @@ inline constexpr OutputFormat OutputFormats[] = {
 };
 inline constexpr std::size_t OutputFormatCount = std::size(OutputFormats);
 
+// Where --report stands in the table: the output that --water-year-start divides and the
+// reports that a many-basin run's index links to.
+inline constexpr std::size_t ReportOutput = [] {
+  std::size_t i = 0;
+  while (OutputFormats[i].flag != "--report") ++i;
+  return i;
+}();
+
+// The outputs' flags, as a message lists them: "--csv, --netcdf, --report, --plot".
+std::string output_flags();
+
 inline bool output_built(const OutputFormat& format) {
   return format.built == nullptr || format.built();
 }
@@ -154,7 +165,8 @@ inline constexpr RunValue RunValues[] = {
 };
 
 // Why options that are each right do not go together (--scores without --observed, a series in
-// m3/s without --area-unit), or empty.
+// m3/s without --area-unit, an option that nothing of the run would read: --water-year-start
+// without --report), or empty.
 std::string check_run_options(const RunOptions& options);
 
 // The arguments that ask a run of lump for `options` again, as a basin's own process is given

@@ -1186,25 +1186,26 @@ TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
   FAIL() << "the basin's process ended each time before it could be killed";
 }
 
-// On a terminal, standard output is one progress bar redrawn after a carriage return, ended
-// before a basin's messages (which go to standard error) and after the last basin, then the
-// summary.
-TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {
-  write_basin(root / "a", Basin::Good, 0);
-  write_basin(root / "b", Basin::Stop, 1);
+// What lump shows on a terminal, run with these arguments in `directory`, its standard error
+// going to the file `error_path`; and its wait status.
+std::pair<std::string, int> on_a_terminal(const std::vector<std::string>& arguments,
+                                          const fs::path& directory,
+                                          const std::string& error_path) {
   int controller = -1;
   int terminal = -1;
-  ASSERT_EQ(::openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
-  const std::string error_path = (top / "err").string();
+  if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return {"no pty", -1};
+  std::vector<char*> argv = {const_cast<char*>(LUMP_BINARY)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return {"no fork", -1};
   if (child == 0) {
     ::close(controller);
     const int error = ::open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (error < 0 || ::chdir(root.c_str()) != 0) ::_exit(127);
+    if (error < 0 || ::chdir(directory.c_str()) != 0) ::_exit(127);
     ::dup2(terminal, 1);
     ::dup2(error, 2);
-    ::execl(LUMP_BINARY, LUMP_BINARY, "a", "b", static_cast<char*>(nullptr));
+    ::execv(LUMP_BINARY, argv.data());
     ::_exit(127);
   }
   ::close(terminal);
@@ -1218,19 +1219,43 @@ TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {
   ::close(controller);
   int status = 0;
   ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  return {shown, status};
+}
+
+// On a terminal, standard output is one progress bar redrawn after a carriage return, ended
+// before a basin's messages (which go to standard error) and after the last basin, then the
+// summary; with --no-progress, a line per basin as in a log file instead of the bar.
+TEST_F(ManyBasins, OnATerminalAProgressBarThenTheSummary) {
+  write_basin(root / "a", Basin::Good, 0);
+  write_basin(root / "b", Basin::Stop, 1);
+  const std::string error_path = (top / "err").string();
   // The terminal turns each LF into CR LF.
-  const std::regex expected(
-      "(\r\\[\\.{20}\\] 0/2 basins: 0 lumped, 0 stopped, 0 failed, [0-9.]+ s *)+"
-      "(\r\\[#{10}\\.{10}\\] 1/2 basins: 1 lumped, 0 stopped, 0 failed, [0-9.]+ s *)+"
-      "\r +\r"
-      "(\r\\[#{20}\\] 2/2 basins: 1 lumped, 1 stopped, 0 failed, [0-9.]+ s *)+"
-      "\r\n2 basins: 1 lumped, 0 with warnings, 1 stopped, 0 failed, in [0-9.]+ s\r\n"
-      "b: stopped: Mismatch in end date\r\n");
-  EXPECT_TRUE(std::regex_match(shown, expected)) << shown;
-  const std::string error = testing_support::read_file(error_path);
-  EXPECT_EQ(error.rfind("b: Mismatch in end date\nb: lump: OUTPUT02.SUP:", 0), 0u) << error;
+  const std::string summary =
+      "2 basins: 1 lumped, 0 with warnings, 1 stopped, 0 failed, in [0-9.]+ s\r\n"
+      "b: stopped: Mismatch in end date\r\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string shown;  // a regular expression
+  };
+  const Case cases[] = {
+      {{"a", "b"},
+       "(\r\\[\\.{20}\\] 0/2 basins: 0 lumped, 0 stopped, 0 failed, [0-9.]+ s *)+"
+       "(\r\\[#{10}\\.{10}\\] 1/2 basins: 1 lumped, 0 stopped, 0 failed, [0-9.]+ s *)+"
+       "\r +\r"
+       "(\r\\[#{20}\\] 2/2 basins: 1 lumped, 1 stopped, 0 failed, [0-9.]+ s *)+"
+       "\r\n" +
+           summary},
+      {{"--no-progress", "a", "b"}, "a: lumped\r\nb: stopped: Mismatch in end date\r\n" + summary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const auto [shown, status] = on_a_terminal(c.arguments, root, error_path);
+    ASSERT_TRUE(WIFEXITED(status)) << shown;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(std::regex_match(shown, std::regex(c.shown))) << shown;
+    const std::string error = testing_support::read_file(error_path);
+    EXPECT_EQ(error.rfind("b: Mismatch in end date\nb: lump: OUTPUT02.SUP:", 0), 0u) << error;
+  }
 }
 
 #else

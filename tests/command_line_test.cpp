@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "observed.h"
 #include "options.h"
 #include "run.h"
 #include "support/test_support.h"
@@ -184,6 +185,26 @@ TEST_F(CommandLine, OptionValuesAreChecked) {
       {{"--csv", "/dev/null"},
        "--csv /dev/null: not a regular file; an output takes the place of a regular file only"},
 #endif
+      // An option that nothing of the run would read, refused with what it needs.
+      {{"--check", "--csv", "a.csv"}, "--csv: not with --check, which writes nothing"},
+      {{"--plot", "p.svg", "--check"}, "--plot: not with --check, which writes nothing"},
+      {{"--water-year-start", "10"},
+       "--water-year-start: only with --report FILE, whose water balance it divides by "
+       "hydrological year"},
+      {{"--water-year-start", "10", "--csv", "a.csv"},
+       "--water-year-start: only with --report FILE, whose water balance it divides by "
+       "hydrological year"},
+      {{"--area-unit", "km2"},
+       "--area-unit: only with a further output (--csv, --netcdf, --report, --plot) or an "
+       "--observed series in m3/s, which take the basin's discharge"},
+      {{"--name", "Rhine"},
+       "--name: only with a further output (--csv, --netcdf, --report, --plot), --summary or "
+       "--index, which name the basin"},
+      {{"-j", "2"}, "-j: only with BASIN directories, which it lumps so many at once"},
+      {{"--jobs=2", "-q"}, "-j: only with BASIN directories, which it lumps so many at once"},
+      {{"--timeout", "60"},
+       "--timeout: only with BASIN directories, --summary or --index, where each basin is "
+       "lumped by a process of its own"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -246,6 +267,41 @@ TEST_F(CommandLine, NetcdfIsRefusedWhereNotBuilt) {
             native_lines("lump: --netcdf: this build of lump has no NetCDF support\nTry 'lump "
                          "--help' for more information.\n"));
   expect_directory_untouched();
+}
+
+// A gauge in cm/day, the unit of RUNOFF, is the one place where the areas' unit changes nothing.
+TEST_F(CommandLine, AnAreaUnitWithoutADischargeToTellIsRefused) {
+  if (!lumping::observed::built()) GTEST_SKIP() << "this build reads no observed series";
+  dir.write("gauge.csv", "2000-11-15,1.5\n");
+  const ProgramResult result = lump(
+      {"--area-unit", "km2", "--observed", "gauge.csv", "--observed-unit", "cm/day", "--scores"});
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.standard_error,
+            native_lines("lump: --area-unit: only with a further output (--csv, --netcdf, "
+                         "--report, --plot) or an --observed series in m3/s, which take the "
+                         "basin's discharge\nTry 'lump --help' for more information.\n"));
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
+}
+
+// --scores with --check: the scores line a run would end with, after the check's table, and
+// nothing written.
+TEST_F(CommandLine, ScoresWithCheckAreThoseOfTheRun) {
+  if (!lumping::observed::built()) GTEST_SKIP() << "this build reads no observed series";
+  dir.write("gauge.csv", "date,runoff\n2000-11-15,1.5\n");
+  const std::vector<std::string> scores = {"--scores", "--observed", "gauge.csv", "--observed-unit",
+                                           "cm/day"};
+  std::vector<std::string> checking = scores;
+  checking.push_back("--check");
+  const ProgramResult checked = lump(checking);
+  EXPECT_EQ(checked.exit_status, 0) << checked.standard_error;
+  EXPECT_NE(checked.standard_output.find("a run would write 1 days"), std::string::npos)
+      << checked.standard_output;
+  EXPECT_EQ(dir.read("OUTPUTDM.SUP"), OldOutput);
+  const ProgramResult run = lump(scores);
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(checked.standard_error, run.standard_error);
+  EXPECT_EQ(run.standard_error.rfind("lump: scores: days_compared=1 ", 0), 0u)
+      << run.standard_error;
 }
 
 // What a command line asks for besides the run's flags: the directory, the basins, the jobs and

@@ -504,7 +504,8 @@ TEST(OutputsPlot, KeepsASingleDayPeakOfACenturyInASmallFile) {
   EXPECT_EQ(at_top, 1);
 }
 
-// A run that stops, and --check, write none of the outputs and leave older files as they were.
+// A run that stops writes none of the outputs and leaves older files as they were; --check, which
+// writes nothing, refuses them.
 TEST(OutputsWritten, OnlyByARunThatWritesTheLumpedFile) {
   struct Case {
     const char* name;
@@ -514,7 +515,7 @@ TEST(OutputsWritten, OnlyByARunThatWritesTheLumpedFile) {
   };
   const Case cases[] = {
       {"a stop", {}, true, 1},
-      {"--check", {"--check"}, false, 0},
+      {"--check", {"--check"}, false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -71,6 +71,8 @@ class LumpingRun {
   // they are known, never in the loop of a pass: the error line of an observed series that has
   // no day in common with them, or empty.
   std::string fit_observed();
+  // --scores: the scores of the fit on standard error, once the run has them.
+  void write_scores_line() const;
   // A warning when the lumped and the observed water differ by more than a factor of ten.
   void warn_of_units(double bias_ratio);
   std::int64_t days() const { return std::int64_t{end_seq_} - start_seq_ + 1; }

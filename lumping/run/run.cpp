@@ -79,6 +79,7 @@ int LumpingRun::check() {
     for (std::size_t i = before; i < warnings_.size() && !options_.quiet; ++i) {
       io::write_error_line(warnings_[i]);
     }
+    write_scores_line();
   }
   return stops_.empty() && warnings_.empty() ? ExitNormal : ExitStopped;
 }
@@ -115,12 +116,14 @@ int LumpingRun::run() {
     for (const std::string& warning : warnings_) io::write_error_line(warning);
   }
   write_figures(true);  // for the summary of many basins
-  // Last, so that a script finds it as the last line.
-  if (options_.scores && scores_) {
-    io::write_error_line(std::string(io::program_name()) + ": " + std::string(ScoresLineLead) +
-                         scores_text(*scores_));
-  }
+  write_scores_line();  // last, so that a script finds it as the last line
   return ExitNormal;
+}
+
+void LumpingRun::write_scores_line() const {
+  if (!options_.scores || !scores_) return;
+  io::write_error_line(std::string(io::program_name()) + ": " + std::string(ScoresLineLead) +
+                       scores_text(*scores_));
 }
 
 }  // namespace run
