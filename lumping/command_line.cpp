@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "basin_index.h"
+#include "basin_list.h"
 #include "basin_summary.h"
 #include "basins.h"
 #include "io/console.h"
@@ -551,11 +552,16 @@ int run_command_line(std::span<const char* const> arguments) {
     return run_lumping(command.options);
   }
   // With --summary or --index the one basin of the current directory is lumped as one of many,
-  // by a process of its own: a run that ends with an I/O report still gets its line.
-  const std::vector<std::string> basins =
-      command.basins.empty() ? std::vector<std::string>{"."} : command.basins;
+  // by a process of its own: a run that ends with an I/O report still gets its line. A directory
+  // named twice would be lumped by two processes at once, into the same files.
+  std::vector<std::string> warnings;
+  const std::vector<std::string> basins = distinct_directories(
+      command.basins.empty() ? std::vector<std::string>{"."} : command.basins, warnings);
   if (const std::string error = own_files_error(command, basins); !error.empty()) {
     return report_usage_error(error);
+  }
+  if (!command.options.quiet) {
+    for (const std::string& warning : warnings) wenlo::io::write_error_line(warning);
   }
   const std::vector<std::string> names(basins.size(), command.options.name);
   return run_basins(basins, names, command.options, command.jobs, command.timeout,

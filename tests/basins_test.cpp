@@ -777,6 +777,48 @@ TEST_F(ManyBasins, IndexNamesThatCannotBe) {
   }
 }
 
+// Spellings of one directory (by device and inode: "./", a trailing "/", a link to it) are one
+// basin, lumped once under its first spelling: one outcome line, one summary row, one index row,
+// and a warning before the basins' lines that names the spellings (none with -q; --strict, which
+// is about the data, changes nothing). A directory that is not there is one only by its spelling.
+TEST_F(ManyBasins, ADirectoryNamedTwiceIsLumpedOnce) {
+  write_basin(root / "a", Basin::Good, 0);
+  write_basin(root / "b", Basin::Good, 1);
+  std::vector<std::string> basins = {"a", "./a", "b", "a/", "gone", "./gone/"};
+  std::string spellings = "a, ./a and a/";
+#ifndef _WIN32
+  fs::create_directory_symlink("a", root / "link");
+  basins.push_back("link");
+  spellings = "a, ./a, a/ and link";
+#endif
+  const std::string warnings = native_lines(
+      "lump: warning: " + spellings + " name the same directory: lumped once, as a\n" +
+      "lump: warning: gone and ./gone/ name the same directory: lumped once, as gone\n");
+  const std::string gone = prefixed("gone", lump({"-C", "gone"}, root).standard_error);
+  for (const std::string option : {"--summary", "-q", "--strict"}) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> arguments = {"--report", "r.html",  "--summary",
+                                          "s.csv",    "--index", "i.html"};
+    if (option != "--summary") arguments.push_back(option);
+    arguments.insert(arguments.end(), basins.begin(), basins.end());
+    const ProgramResult result = lump(arguments, root);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_error, (option == "-q" ? "" : warnings) + gone);
+    EXPECT_EQ(read_console(result.standard_output).outcomes,
+              (std::vector<std::string>{"a: lumped", "b: lumped", "gone: failed (exit status 2)"}));
+    expect_summary(result.standard_output,
+                   "3 basins: 2 lumped, 0 with warnings, 0 stopped, 1 failed");
+    const std::vector<std::string> rows = lines_of(top.read("runs/s.csv"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1] + "\n", good_summary_line("a", "a", 0));
+    EXPECT_EQ(rows[2] + "\n", good_summary_line("b", "b", 1));
+    EXPECT_EQ(rows[3].rfind("gone,,failed,2,", 0), 0u) << rows[3];
+    const std::vector<std::string> page = index_rows(top.read("runs/i.html"));
+    ASSERT_EQ(page.size(), 3u);
+    EXPECT_EQ(link_of(page[0]), "a/r.html");
+  }
+}
+
 // --timeout takes a whole number of seconds from 1; anything else is a usage error.
 TEST_F(ManyBasins, ATimeLimitIsAWholeNumberOfSeconds) {
   write_basin(root / "a", Basin::Good, 0);
