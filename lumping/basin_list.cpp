@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "basins_console.h"
+#include "diagnostics.h"
 #include "io/console.h"
 
 #ifndef _WIN32
@@ -73,6 +74,32 @@ std::vector<std::string> distinct_directories(const std::vector<std::string>& di
                                     shown_directory(distinct[i])));
   }
   return distinct;
+}
+
+std::string names_of(std::string_view file, const std::vector<names_file::Entry>& entries,
+                     const std::vector<std::string>& directories, std::vector<std::string>& names,
+                     std::vector<std::string>& warnings) {
+  std::map<std::string, std::size_t> basins;
+  for (std::size_t i = 0; i < directories.size(); ++i) basins.emplace(place_of(directories[i]), i);
+  names.assign(directories.size(), std::string());
+  std::map<std::string, std::int64_t> named;  // the line that named each directory
+  for (const names_file::Entry& entry : entries) {
+    const std::string place = place_of(entry.directory);
+    if (const auto [at, added] = named.try_emplace(place, entry.line); !added) {
+      return diagnostics::detail_line(file, entry.line,
+                                      diagnostics::quoted(entry.directory) +
+                                          " is the directory named already on line " +
+                                          std::to_string(at->second));
+    }
+    if (const auto basin = basins.find(place); basin != basins.end()) {
+      names[basin->second] = entry.name;
+    } else {
+      warnings.push_back(warning_line(std::string(file) + ":" + std::to_string(entry.line) + ": " +
+                                      shown_directory(entry.directory) +
+                                      " is none of the basins lumped; its name is not used"));
+    }
+  }
+  return {};
 }
 
 }  // namespace lumping

@@ -1,8 +1,12 @@
-// The basin directories of a command line, each lumped once however it is spelled.
+// The basin directories of a command line, each lumped once however it is spelled, and the name of
+// each from a --names file.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "names_file.h"
 
 namespace lumping {
 
@@ -13,5 +17,13 @@ namespace lumping {
 // lexically the same (runs/x and ./runs/x/).
 std::vector<std::string> distinct_directories(const std::vector<std::string>& directories,
                                               std::vector<std::string>& warnings);
+
+// The name of each of `directories` from the lines of the --names file `file`: the name of the
+// line whose directory is that one (as distinct_directories tells them), empty where no line
+// names it. A warning line for each line that names none of them; the error line of a file that
+// names one directory twice, or empty.
+std::string names_of(std::string_view file, const std::vector<names_file::Entry>& entries,
+                     const std::vector<std::string>& directories, std::vector<std::string>& names,
+                     std::vector<std::string>& warnings);
 
 }  // namespace lumping

@@ -19,6 +19,7 @@
 #include "basin_summary.h"
 #include "basins.h"
 #include "io/console.h"
+#include "names_file.h"
 #include "options.h"
 #include "output_names.h"
 #include "record/read_path.h"
@@ -46,12 +47,15 @@ constexpr CommandOption SummaryOption{"    --summary FILE",
 constexpr CommandOption IndexOption{"    --index FILE",
                                     "with --report, also write one HTML page to FILE (placed as\n"
                                     "--summary): a row per basin, linked to its report"};
+constexpr CommandOption NamesOption{"    --names FILE",
+                                    "each basin's name from FILE, a line a basin: its directory\n"
+                                    "and its name, comma- or tab-separated (placed as --summary)"};
 constexpr CommandOption HelpOption{"    --help", "show this text and exit"};
 constexpr CommandOption VersionOption{"    --version", "show the version and exit"};
 
 // The options that take a value besides the outputs', spelled on their own.
-constexpr std::string_view ValueOptions[] = {"-C",        "--directory", "-j",     "--jobs",
-                                             "--timeout", "--summary",   "--index"};
+constexpr std::string_view ValueOptions[] = {"-C",        "--directory", "-j",      "--jobs",
+                                             "--timeout", "--summary",   "--index", "--names"};
 
 // One option of --help: two blanks, its names, and its text from column `column` on (on a line of
 // its own when the names reach that far), each further line of the text indented as far.
@@ -95,7 +99,7 @@ std::string help_text() {
     add_item("[" + std::string(option.long_name) + " " + std::string(option.value_name) + "]");
   }
   for (const char* item : {"[OUTPUT OPTIONS]", "[-C DIR]", "[-j N]", "[--timeout SECONDS]",
-                           "[--summary FILE]", "[--index FILE]", "[BASIN...]"}) {
+                           "[--summary FILE]", "[--index FILE]", "[--names FILE]", "[BASIN...]"}) {
     add_item(item);
   }
   text +=
@@ -125,7 +129,7 @@ std::string help_text() {
                   option.help, OptionColumn);
   }
   for (const CommandOption& option : {DirectoryOption, JobsOption, TimeoutOption, SummaryOption,
-                                      IndexOption, HelpOption, VersionOption}) {
+                                      IndexOption, NamesOption, HelpOption, VersionOption}) {
     add_help_line(text, option.names, option.help, OptionColumn);
   }
   text +=
@@ -162,6 +166,7 @@ struct Flags {
   std::string timeout;
   std::string summary;
   std::string index;
+  std::string names;
   std::vector<std::string> operands;
 };
 
@@ -206,6 +211,7 @@ void define_options(CLI::App& app, Flags& flags) {
   app.add_option("--timeout", flags.timeout);
   app.add_option("--summary", flags.summary);
   app.add_option("--index", flags.index);
+  app.add_option("--names", flags.names);
   for (std::size_t i = 0; i < OutputFormatCount; ++i) {
     app.add_option(std::string(OutputFormats[i].flag), flags.run.outputs[i]);
   }
@@ -433,6 +439,26 @@ std::string own_files_error(const CommandLine& command, const std::vector<std::s
   return {};
 }
 
+// The name of each basin from the --names file, its warnings written (unless --quiet); false,
+// with the file's error line written, when the file cannot be used. A file that cannot be read
+// ends the process with the I/O layer's report.
+bool read_names(const CommandLine& command, const std::vector<std::string>& basins,
+                std::vector<std::string>& names) {
+  constexpr std::int32_t NamesUnit = 30;  // before any other file is open
+  std::vector<names_file::Entry> entries;
+  std::vector<std::string> warnings;
+  std::string error = names_file::read_file(NamesUnit, command.names, entries);
+  if (error.empty()) error = names_of(command.names, entries, basins, names, warnings);
+  if (!error.empty()) {
+    wenlo::io::write_error_line(error);
+    return false;
+  }
+  if (!command.options.quiet) {
+    for (const std::string& warning : warnings) wenlo::io::write_error_line(warning);
+  }
+  return true;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(std::span<const char* const> arguments) {
@@ -474,6 +500,7 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
   command.basins = std::move(flags.operands);
   command.summary = std::move(flags.summary);
   command.index = std::move(flags.index);
+  command.names = std::move(flags.names);
   if (!command.summary.empty() && command.options.check) {
     return usage_error("--summary: not with --check, which lumps no basin");
   }
@@ -505,9 +532,24 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
   }
   // The options of many basins and the basin's name, where nothing would read them.
   const bool own_files = !command.summary.empty() || !command.index.empty();
-  if (!command.options.name.empty() && !command.options.any_output() && !own_files) {
-    return usage_error("--name: only with a further output (" + output_flags() +
-                       "), --summary or --index, which name the basin");
+  if (!command.options.name.empty() && command.basins.size() > 1) {
+    return usage_error("--name: one name for " + std::to_string(command.basins.size()) +
+                       " basins; --names FILE gives each its own");
+  }
+  if (!command.names.empty() && !command.options.name.empty()) {
+    return usage_error("--names: not with --name, which names the basin already");
+  }
+  if (!command.names.empty() && !names_file::built()) {
+    return usage_error(
+        "--names: this build of lump reads no names file: it was built without the fast C++ CSV "
+        "parser (libfccp)");
+  }
+  for (const std::string_view flag : {"--name", "--names"}) {
+    const bool given = flag == "--name" ? !command.options.name.empty() : !command.names.empty();
+    if (given && !command.options.any_output() && !own_files) {
+      return usage_error(std::string(flag) + ": only with a further output (" + output_flags() +
+                         "), --summary or --index, which name the basin");
+    }
   }
   if (!flags.jobs.empty() && command.basins.empty()) {
     return usage_error("-j: only with BASIN directories, which it lumps so many at once");
@@ -549,7 +591,12 @@ int run_command_line(std::span<const char* const> arguments) {
     if (const std::string error = output_files_error(command.options); !error.empty()) {
       return report_usage_error(error);
     }
-    return run_lumping(command.options);
+    if (command.names.empty()) return run_lumping(command.options);
+    RunOptions named = command.options;
+    std::vector<std::string> names;
+    if (!read_names(command, {"."}, names)) return wenlo::io::ReportExitStatus;
+    named.name = names.front();
+    return run_lumping(named);
   }
   // With --summary or --index the one basin of the current directory is lumped as one of many,
   // by a process of its own: a run that ends with an I/O report still gets its line. A directory
@@ -563,7 +610,10 @@ int run_command_line(std::span<const char* const> arguments) {
   if (!command.options.quiet) {
     for (const std::string& warning : warnings) wenlo::io::write_error_line(warning);
   }
-  const std::vector<std::string> names(basins.size(), command.options.name);
+  std::vector<std::string> names(basins.size(), command.options.name);
+  if (!command.names.empty() && !read_names(command, basins, names)) {
+    return wenlo::io::ReportExitStatus;
+  }
   return run_basins(basins, names, command.options, command.jobs, command.timeout,
                     {command.summary, command.index});
 }

@@ -29,6 +29,8 @@ struct CommandLine {
   // --index FILE: a page over the basins linked to their reports, placed as the summary; empty:
   // none.
   std::string index;
+  // --names FILE: each basin's name, a line a basin, placed as the summary; empty: none.
+  std::string names;
   std::string error;  // after a usage error: what the report says after "lump: "
   std::string hint;   // and what may have been meant ("did you mean '--check'?"), or empty
 };

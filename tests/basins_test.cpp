@@ -28,6 +28,7 @@
 #include <sstream>
 #endif
 
+#include "names_file.h"
 #include "observed.h"
 #include "support/daily_files.h"
 #include "support/test_support.h"
@@ -428,15 +429,17 @@ TEST_F(ManyBasins, SummaryFileTellsWhatHappenedToEachBasin) {
                   "empty,empty,stopped,1,No valid OUTPUTxx files present,0,,,,,,,,,,\n" +
                   "\"gone, \"\"really\"\"\",,failed,2," + csv_field(gone_report) + ",,,,,,,,,,,\n");
   }
-  // --name is every basin's name; -q silences the console, not the count of warnings.
-  const ProgramResult named =
-      lump({"-q", "--name", "Rhine, upper", "--summary", "named.csv", "warn", "stop"}, root);
-  EXPECT_EQ(named.standard_error, prefixed("stop", lump_in(root / "stop", {"-q"}).standard_error));
-  EXPECT_EQ(top.read("runs/named.csv"),
+  // -q silences the console, not the count of warnings; --name names the one basin.
+  const ProgramResult quiet = lump({"-q", "--summary", "quiet.csv", "warn", "stop"}, root);
+  EXPECT_EQ(quiet.standard_error, prefixed("stop", lump_in(root / "stop", {"-q"}).standard_error));
+  EXPECT_EQ(top.read("runs/quiet.csv"),
             SummaryHeader +
-                "warn,\"Rhine, upper\",warnings,0,,1,2001-03-01,2001-03-05,5,5,"
-                "4.1,1,2,3,4,5\n"
-                "stop,\"Rhine, upper\",stopped,1,Mismatch in end date,0,,,,,,,,,,\n");
+                "warn,warn,warnings,0,,1,2001-03-01,2001-03-05,5,5,4.1,1,2,3,4,5\n"
+                "stop,stop,stopped,1,Mismatch in end date,0,,,,,,,,,,\n");
+  EXPECT_EQ(lump({"--name", "Rhine, upper", "--summary", "named.csv", "stop"}, root).exit_status,
+            1);
+  EXPECT_EQ(top.read("runs/named.csv"),
+            SummaryHeader + "stop,\"Rhine, upper\",stopped,1,Mismatch in end date,0,,,,,,,,,,\n");
 }
 
 // With one basin, --summary lumps it as one of many, in a process of its own, so that even a run
@@ -816,6 +819,119 @@ TEST_F(ManyBasins, ADirectoryNamedTwiceIsLumpedOnce) {
     const std::vector<std::string> page = index_rows(top.read("runs/i.html"));
     ASSERT_EQ(page.size(), 3u);
     EXPECT_EQ(link_of(page[0]), "a/r.html");
+  }
+}
+
+// --names gives each basin its name, in the summary, the index and the basin's own outputs (its
+// report's title): a line per basin, CSV as the summary writes it or tab-separated, the directory
+// in any spelling of it; a basin the file does not name keeps its directory's name, and a line
+// naming no basin of the run is a warning (none with -q).
+TEST_F(ManyBasins, NamesFileNamesEachBasin) {
+  if (!lumping::names_file::built()) GTEST_SKIP() << "this build reads no names file";
+  write_basin(root / "a", Basin::Good, 0);
+  write_basin(root / "b", Basin::Good, 1);
+  write_basin(root / "c", Basin::Good, 1);
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"csv",
+       "# the gauged basins\r\ndirectory,name\r\n\r\na/,\"Rhine, upper\"\r\n ./b , \"Elbe "
+       "\"\"E\"\"\" "
+       "\r\nzz,Nowhere\r\n"},
+      {"tab", "a\tRhine, upper\n./b\t\"Elbe \"\"E\"\"\"\n# zz\tcommented out\nzz\tNowhere\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::write_file(root / "names.txt", c.file);
+    for (const bool quiet : {false, true}) {
+      std::vector<std::string> arguments = {"--names",   "names.txt", "--report", "r.html",
+                                            "--summary", "s.csv",     "--index",  "i.html"};
+      if (quiet) arguments.push_back("-q");
+      arguments.insert(arguments.end(), {"a", "b", "c"});
+      const ProgramResult result = lump(arguments, root);
+      EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+      EXPECT_EQ(result.standard_error,
+                quiet ? ""
+                      : native_lines("lump: warning: names.txt:" +
+                                     std::string(c.name == std::string("csv") ? "6" : "4") +
+                                     ": zz is none of the basins lumped; its name is not used\n"));
+      EXPECT_EQ(top.read("runs/s.csv"), SummaryHeader +
+                                            good_summary_line("a", "\"Rhine, upper\"", 0) +
+                                            good_summary_line("b", "\"Elbe \"\"E\"\"\"", 1) +
+                                            good_summary_line("c", "c", 1));
+      const std::vector<std::string> rows = index_rows(top.read("runs/i.html"));
+      ASSERT_EQ(rows.size(), 3u);
+      EXPECT_NE(rows[0].find("<span class=\"name\">Rhine, upper</span>"), std::string::npos);
+      EXPECT_NE(rows[1].find("<span class=\"name\">Elbe &quot;E&quot;</span>"), std::string::npos)
+          << rows[1];
+      EXPECT_NE(top.read("runs/a/r.html").find("<title>Lumped series: Rhine, upper"),
+                std::string::npos);
+    }
+  }
+  // Without an output that shows it, the name still reaches the summary, as the basin's process
+  // is not given it.
+  testing_support::write_file(root / "names.txt", "b,Elbe\n");
+  EXPECT_EQ(lump({"--names", "names.txt", "--summary", "s.csv", "b"}, root).exit_status, 0);
+  EXPECT_EQ(top.read("runs/s.csv"), SummaryHeader + good_summary_line("b", "Elbe", 1));
+}
+
+// A names file that cannot be used ends the run with one line, exit status 2, before any basin
+// is lumped; --name for several basins, --names with --name, and either where nothing shows the
+// name are usage errors.
+TEST_F(ManyBasins, NamesThatCannotBeUsed) {
+  if (!lumping::names_file::built()) GTEST_SKIP() << "this build reads no names file";
+  write_basin(root / "a", Basin::Good, 0);
+  write_basin(root / "b", Basin::Good, 1);
+  struct Case {
+    std::string file;  // the names file; empty: none
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::string hint = "\nTry 'lump --help' for more information.";
+  const Case cases[] = {
+      {"a,x\n./a/,y\n", {}, "names.txt:2: './a/' is the directory named already on line 1"},
+      {"a,x,y\n",
+       {},
+       "names.txt:1: more than two fields, where a directory and a name are expected (a name "
+       "holding a comma is quoted: \"...\")"},
+      {"a\tx\ty\n",
+       {},
+       "names.txt:1: more than two fields, where a directory and a name are expected (a name "
+       "holding a tab is quoted: \"...\")"},
+      {"a,x\nb\n", {}, "names.txt:2: one field, where a directory and a name are expected"},
+      {"a,\n", {}, "names.txt:1: no name (field 2) for 'a'"},
+      {",x\n", {}, "names.txt:1: no directory (field 1)"},
+      {"a,\"x\n", {}, "names.txt:1: a quoted field is not closed"},
+      {"",
+       {"--names", "none.txt", "--summary", "s.csv", "a", "b"},
+       "none.txt: cannot open: No such file or directory"},
+      {"",
+       {"--name", "x", "--summary", "s.csv", "a", "b"},
+       "--name: one name for 2 basins; --names FILE gives each its own" + hint},
+      {"a,x\n",
+       {"--names", "names.txt", "--name", "x", "--summary", "s.csv", "a"},
+       "--names: not with --name, which names the basin already" + hint},
+      {"a,x\n",
+       {"--names", "names.txt", "a", "b"},
+       "--names: only with a further output (--csv, --netcdf, --report, --plot), --summary or "
+       "--index, which name the basin" +
+           hint},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    if (!c.file.empty()) testing_support::write_file(root / "names.txt", c.file);
+    const std::vector<std::string> arguments =
+        c.arguments.empty()
+            ? std::vector<std::string>{"--names", "names.txt", "--summary", "s.csv", "a", "b"}
+            : c.arguments;
+    const ProgramResult result = lump(arguments, root);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.standard_error, native_lines("lump: " + c.error + "\n"));
+    EXPECT_FALSE(fs::exists(root / "a" / "OUTPUTDM.SUP"));
+    EXPECT_FALSE(fs::exists(root / "s.csv"));
   }
 }
 
