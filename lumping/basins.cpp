@@ -56,22 +56,54 @@ void remove_temporaries(const std::string& directory, long process_id, const Run
   }
 }
 
+// Whether the basin in `directory` is lumped without its --observed series: one whose file is
+// not there at all, so that one basin without a gauge does not fail where the others are scored.
+// A file that is there but cannot be read (a dangling link, no permission) still fails the
+// basin, and with --strict, under which nothing is let pass, a missing one does too.
+bool without_gauge(const std::string& directory, const RunOptions& options) {
+  namespace fs = std::filesystem;
+  if (options.observed.empty() || options.strict) return false;
+  std::error_code error;
+  const fs::path basin = fs::u8path(directory);
+  // A basin that is no directory fails as it is.
+  if (!fs::is_directory(basin, error)) return false;
+  return fs::symlink_status(basin / fs::u8path(options.observed), error).type() ==
+         fs::file_type::not_found;
+}
+
+// The warning of a basin lumped without its gauge, after what its process said.
+std::string without_gauge_warning(const RunOptions& options) {
+  return std::string(wenlo::io::program_name()) + ": warning: " + options.observed +
+         (options.check ? ": not found; checked without scores"
+                        : ": not found; lumped without scores");
+}
+
 // What a basin's own process is asked for: the run's options less those that nothing of that
 // process would read, which its command line would refuse. The name is given only where a further
 // output shows it; the summary and the index take it from here.
-RunOptions basin_options(const RunOptions& options, const std::string& name) {
+RunOptions basin_options(const RunOptions& options, const std::string& name, bool no_gauge) {
   RunOptions basin = options;
   basin.name = options.any_output() ? name : std::string();
+  if (no_gauge) {
+    basin.observed.clear();
+    basin.observed_unit.clear();
+    basin.scores = false;
+    // The areas' unit then serves the further outputs alone.
+    if (!options.any_output()) basin.area_unit.clear();
+  }
   return basin;
 }
 
 // The basin's line of the summary file, from how its process ended and what it told.
+// `own_warnings` counts the warnings that this run added to those the process told.
 SummaryRow summary_row(const std::string& directory, const std::string& name,
-                       const BasinOutcome& outcome, std::optional<BasinFigures> figures) {
+                       const BasinOutcome& outcome, std::optional<BasinFigures> figures,
+                       std::size_t own_warnings) {
   SummaryRow row;
   row.directory = directory;
   row.name = name;
   if (figures && !name.empty()) figures->name = name;
+  if (figures) figures->warnings += own_warnings;
   const bool exited = outcome.failure.empty();
   if (exited) row.exit_status = std::to_string(outcome.status);
   const std::string_view first_error =
@@ -144,11 +176,20 @@ int run_basins(const std::vector<std::string>& directories, const std::vector<st
     rows[basin].stop = "not started";
   }
 
+  std::vector<bool> gaugeless(directories.size(), false);
+
   BasinsConsole console(directories.size(), options.check, options.no_progress);
   auto last_drawn = Clock::now();
   const auto finished = [&](std::size_t basin, BasinOutcome&& outcome) {
+    const bool warned = gaugeless[basin] && outcome.failure.empty();
+    if (warned) {
+      if (!options.quiet) outcome.standard_error += without_gauge_warning(options) + "\n";
+      // A check with a warning has findings.
+      if (options.check && outcome.status == ExitNormal) outcome.status = ExitStopped;
+    }
     if (summarised) {
-      rows[basin] = summary_row(directories[basin], names[basin], outcome, figures->read(basin));
+      rows[basin] = summary_row(directories[basin], names[basin], outcome, figures->read(basin),
+                                warned ? 1 : 0);
     }
     console.finished(directories[basin], outcome);
     last_drawn = Clock::now();
@@ -164,7 +205,9 @@ int run_basins(const std::vector<std::string>& directories, const std::vector<st
            running.size() < most) {
       // The directory with "=" to the option, as a directory may begin with a "-".
       launch.arguments = {"--directory=" + directories[next]};
-      const std::vector<std::string> run = run_arguments(basin_options(options, names[next]));
+      gaugeless[next] = without_gauge(directories[next], options);
+      const std::vector<std::string> run =
+          run_arguments(basin_options(options, names[next], gaugeless[next]));
       launch.arguments.insert(launch.arguments.end(), run.begin(), run.end());
       launch.environment = {{FiguresVariable, figures ? figures->file_of(next).string() : ""}};
       RunningBasin started;

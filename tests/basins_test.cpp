@@ -935,6 +935,97 @@ TEST_F(ManyBasins, NamesThatCannotBeUsed) {
   }
 }
 
+// A basin without the --observed file (not there at all) is lumped as it would be without
+// --observed, its outcome "warnings" with the reason as a warning line after what its process
+// said: in the console, the summary (no scores) and the index; -q silences the line but still
+// counts it. A file that is there but cannot be read fails the basin as ever, and with --strict a
+// missing one does too; with --check the basin has findings.
+TEST_F(ManyBasins, ABasinWithoutItsGaugeIsLumpedWithoutScores) {
+  if (!lumping::observed::built()) GTEST_SKIP() << "this build reads no observed series";
+  write_basin(root / "gauged", Basin::Good, 0);
+  write_basin(root / "ungauged", Basin::Good, 1);
+  write_basin(root / "broken", Basin::Good, 1);
+  testing_support::write_file(root / "gauged" / "gauge.csv", "2001-03-01,2\n2001-03-02,3\n");
+#ifndef _WIN32
+  fs::create_symlink("nowhere.csv", root / "broken" / "gauge.csv");
+#else
+  fs::create_directory(root / "broken" / "gauge.csv");
+#endif
+  const std::string lumped = [&] {
+    lump_in(root / "ungauged");
+    return top.read("runs/ungauged/OUTPUTDM.SUP");
+  }();
+  fs::remove(root / "ungauged" / "OUTPUTDM.SUP");
+  const std::string broken = prefixed(
+      "broken", lump_in(root / "broken", {"--observed", "gauge.csv", "--observed-unit", "cm/day"})
+                    .standard_error);
+  const std::string warning =
+      "ungauged: lump: warning: gauge.csv: not found; lumped without scores\n";
+  struct Case {
+    std::vector<std::string> options;
+    int exit_status;
+    std::string ungauged_error;    // the basin's lines on standard error
+    std::string ungauged_outcome;  // its line on standard output
+    std::string ungauged_row;      // its summary row, to the mean of RUNOFF
+    bool lumped;
+  };
+  const std::string row = "ungauged,ungauged,warnings,0,,1,2001-03-01,2001-03-05,5,5,4.1,";
+  const Case cases[] = {
+      {{}, 2, warning, "ungauged: lumped, with warnings", row, true},
+      {{"-q"}, 2, "", "ungauged: lumped", row, true},
+      {{"--strict"},
+       2,
+       prefixed("ungauged", "lump: gauge.csv: cannot open: No such file or directory\n"),
+       "ungauged: failed (exit status 2)",
+       "ungauged,,failed,2,lump: gauge.csv: cannot open: No such file or directory,",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "plain" : c.options.front());
+    std::vector<std::string> arguments = {"--observed", "gauge.csv", "--observed-unit", "cm/day",
+                                          "--scores",   "--report",  "r.html",          "--summary",
+                                          "s.csv",      "--index",   "i.html"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {"gauged", "ungauged", "broken"});
+    const ProgramResult result = lump(arguments, root);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    const std::vector<std::string> errors = lines_of(result.standard_error);
+    std::string ungauged;
+    for (const std::string& line : errors) {
+      if (line.starts_with("ungauged: ")) ungauged += line + "\n";
+    }
+    EXPECT_EQ(native_lines(ungauged), native_lines(c.ungauged_error)) << result.standard_error;
+    EXPECT_NE(result.standard_error.find(broken), std::string::npos) << result.standard_error;
+    const std::vector<std::string> outcomes = read_console(result.standard_output).outcomes;
+    ASSERT_EQ(outcomes.size(), 3u) << result.standard_output;
+    EXPECT_EQ(outcomes[1], c.ungauged_outcome);
+    EXPECT_EQ(outcomes[2], "broken: failed (exit status 2)");
+    const std::vector<std::string> rows = lines_of(top.read("runs/s.csv"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_TRUE(rows[0].ends_with(",days_compared")) << rows[0];
+    EXPECT_TRUE(rows[1].ends_with(",2")) << rows[1];  // the gauged basin's days compared
+    EXPECT_EQ(rows[2].rfind(c.ungauged_row, 0), 0u) << rows[2];
+    EXPECT_TRUE(rows[2].ends_with(",,,,,,,,,,")) << rows[2];  // no scores
+    const std::vector<std::string> page = index_rows(top.read("runs/i.html"));
+    ASSERT_EQ(page.size(), 3u);
+    if (c.lumped) {
+      EXPECT_EQ(cell_of(page[1], "outcome"), "lumped, with warnings");
+      EXPECT_EQ(cell_of(page[1], "warnings"), "1");
+      EXPECT_EQ(top.read("runs/ungauged/OUTPUTDM.SUP"), lumped);
+    }
+  }
+  // A check says what a run would do: the basin has findings.
+  const ProgramResult checked = lump(
+      {"--check", "--observed", "gauge.csv", "--observed-unit", "cm/day", "gauged", "ungauged"},
+      root);
+  EXPECT_EQ(checked.exit_status, 1);
+  EXPECT_EQ(
+      checked.standard_error,
+      native_lines("ungauged: lump: warning: gauge.csv: not found; checked without scores\n"));
+  EXPECT_NE(checked.standard_output.find("\nungauged: checked, with findings\n"), std::string::npos)
+      << checked.standard_output;
+}
+
 // --timeout takes a whole number of seconds from 1; anything else is a usage error.
 TEST_F(ManyBasins, ATimeLimitIsAWholeNumberOfSeconds) {
   write_basin(root / "a", Basin::Good, 0);
