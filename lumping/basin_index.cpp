@@ -43,6 +43,8 @@ td.period { min-width: 7em; }
 tr.warnings td.outcome { color: #8c5a00; }
 tr.stopped td.outcome, tr.failed td.outcome { color: #b2182b; }
 td.outcome { white-space: pre-wrap; }
+.detail { display: block; font-family: monospace; font-size: 0.85em; color: #555;
+          overflow-wrap: anywhere; }
 svg.sparkline { display: block; width: 120px; height: 32px; }
 svg.sparkline path { fill: none; stroke: #1f5fa8; stroke-width: 1.2; stroke-linecap: round;
                      stroke-linejoin: round; }
@@ -99,7 +101,12 @@ std::string outcome_cell(const Entry& entry) {
   const SummaryRow& row = entry.row;
   if (row.outcome == "lumped") return "lumped";
   if (row.outcome == "warnings") return "lumped, with warnings";
-  return row.outcome + (row.stop.empty() ? "" : ": " + outputs::markup_text(row.stop));
+  std::string cell = row.outcome + (row.stop.empty() ? "" : ": " + outputs::markup_text(row.stop));
+  // Where the stop was found, on a line of its own under it.
+  if (!row.detail.empty()) {
+    cell += "<span class=\"detail\">" + outputs::markup_text(row.detail) + "</span>";
+  }
+  return cell;
 }
 
 std::string warnings_cell(const Entry& entry) {

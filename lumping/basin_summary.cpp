@@ -185,7 +185,7 @@ std::string summary_bytes(const std::vector<SummaryRow>& rows) {
       text += name;
     }
   }
-  text += '\n';
+  text += ",detail\n";
   for (const SummaryRow& row : rows) {
     text += csv_field(row.directory);
     text += ',';
@@ -205,7 +205,7 @@ std::string summary_bytes(const std::vector<SummaryRow>& rows) {
     } else {
       text += std::string(4 + record::ValueNames.size() + (scores ? ScoreNames.size() : 0), ',');
     }
-    text += '\n';
+    text += ',' + csv_field(row.detail) + '\n';
   }
   return text;
 }

@@ -74,6 +74,9 @@ struct SummaryRow {
   std::string outcome;      // lumped, warnings, stopped or failed
   std::string exit_status;  // empty for a process that did not exit by itself
   std::string stop;         // the stop text, or why the basin failed
+  // After a stop text, the detail line that says where and what was found ("lump: FILE:LINE:
+  // what"); empty otherwise.
+  std::string detail;
   std::optional<BasinFigures> figures;
   std::string name;  // when there are no figures: --name, if given
 };
@@ -82,7 +85,9 @@ struct SummaryRow {
 // doubled.
 std::string csv_field(std::string_view text);
 
-// The whole file: the header line, then one line per row, each ending in LF.
+// The whole file: the header line, then one line per row, each ending in LF. The detail of a
+// stop comes last, after the scores where there are any, so that the columns before it stand
+// where they always stood.
 std::string summary_bytes(const std::vector<SummaryRow>& rows);
 
 // Why a file of the many-basin run itself (the summary, the index page) cannot be written under

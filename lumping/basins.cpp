@@ -106,16 +106,24 @@ SummaryRow summary_row(const std::string& directory, const std::string& name,
   if (figures) figures->warnings += own_warnings;
   const bool exited = outcome.failure.empty();
   if (exited) row.exit_status = std::to_string(outcome.status);
-  const std::string_view first_error =
-      std::string_view(outcome.standard_error).substr(0, outcome.standard_error.find('\n'));
-  const std::string_view first_line =
-      first_error.ends_with('\r') ? first_error.substr(0, first_error.size() - 1) : first_error;
+  // The lines of standard error, each without its line end (LF, or the CR LF of Windows).
+  const auto line_of = [&outcome](std::size_t number) {
+    std::string_view text = outcome.standard_error;
+    for (; number > 0 && !text.empty(); --number) {
+      const std::size_t end = text.find('\n');
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    text = text.substr(0, text.find('\n'));
+    return text.ends_with('\r') ? text.substr(0, text.size() - 1) : text;
+  };
+  const std::string_view first_line = line_of(0);
   if (exited && outcome.status == ExitNormal) {
     const bool warned = holds_warning(outcome.standard_error) || (figures && figures->warnings > 0);
     row.outcome = warned ? "warnings" : "lumped";
   } else if (exited && outcome.status == ExitStopped) {
     row.outcome = "stopped";
     row.stop = first_line;
+    row.detail = line_of(1);  // where and what, after the stop text
   } else {
     row.outcome = "failed";
     row.stop = exited ? std::string(first_line) : outcome.failure;

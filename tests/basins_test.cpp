@@ -372,7 +372,7 @@ std::string csv_field(const std::string& text) {
 // The summary file's header line.
 const std::string SummaryHeader =
     "directory,name,outcome,exit_status,stop,warnings,first_day,last_day,days,total_area,"
-    "mean_RUNOFF,mean_USZM,mean_LSZM,mean_GROUND,mean_SURFACE,mean_SNOW\n";
+    "mean_RUNOFF,mean_USZM,mean_LSZM,mean_GROUND,mean_SURFACE,mean_SNOW,detail\n";
 
 // The summary line of a basin of write_basin that lumps without a word (seed 0 or 1): areas
 // 1 + seed and 2 + seed; RUNOFF of day k is 0.5 k + seed + 1 + (2 + seed) / (3 + 2 seed) after
@@ -380,7 +380,14 @@ const std::string SummaryHeader =
 std::string good_summary_line(const std::string& directory, const std::string& name, int seed) {
   const std::string figures = seed == 0 ? "3,3.1666667" : "5,4.1";
   return directory + "," + name + ",lumped,0,,0,2001-03-01,2001-03-05,5," + figures +
-         ",1,2,3,4,5\n";
+         ",1,2,3,4,5,\n";
+}
+
+// The detail field of a stopped basin's summary line: the line after the stop text that a run in
+// its directory writes, as CSV quotes it.
+std::string detail_field(const fs::path& basin) {
+  const std::vector<std::string> lines = lines_of(lump_in(basin).standard_error);
+  return lines.size() >= 2 ? csv_field(lines[1]) : "no detail line";
 }
 
 // --summary over basins that lump, warn, stop and fail: one CSV line each, in the order given,
@@ -398,6 +405,11 @@ TEST_F(ManyBasins, SummaryFileTellsWhatHappenedToEachBasin) {
   const std::string gone = "gone, \"really\"";  // no such directory
   const std::string gone_report = lines_of(lump({"-C", gone}, root).standard_error).front();
   const std::vector<std::string> basins = {"good", "warn", "stop", "empty", gone};
+  // "lump: OUTPUT02.SUP:7: the series ends on 2001-03-04; ...", in quotes for its commas.
+  const std::string stop_detail = detail_field(root / "stop");
+  const std::string empty_detail = detail_field(root / "empty");
+  EXPECT_EQ(stop_detail.rfind("\"lump: OUTPUT02.SUP:7: the series ends on 2001-03-04;", 0), 0u)
+      << stop_detail;
   struct Case {
     std::string gaps;
     // The warning basin's figures, by hand: area divides day 3 (sub-basin 1 alone, area 2 of 5)
@@ -424,22 +436,25 @@ TEST_F(ManyBasins, SummaryFileTellsWhatHappenedToEachBasin) {
     EXPECT_EQ(top.read("runs/warn/OUTPUTDM.SUP"), lumped);
     EXPECT_EQ(top.read("runs/summary.csv"),
               SummaryHeader + good_summary_line("good", "good", 0) +
-                  "warn,warn,warnings,0,,1,2001-03-01,2001-03-05,5,5," + c.warn_figures + "\n" +
-                  "stop,stop,stopped,1,Mismatch in end date,0,,,,,,,,,,\n" +
-                  "empty,empty,stopped,1,No valid OUTPUTxx files present,0,,,,,,,,,,\n" +
-                  "\"gone, \"\"really\"\"\",,failed,2," + csv_field(gone_report) + ",,,,,,,,,,,\n");
+                  "warn,warn,warnings,0,,1,2001-03-01,2001-03-05,5,5," + c.warn_figures + ",\n" +
+                  "stop,stop,stopped,1,Mismatch in end date,0,,,,,,,,,,," + stop_detail + "\n" +
+                  "empty,empty,stopped,1,No valid OUTPUTxx files present,0,,,,,,,,,,," +
+                  empty_detail + "\n" + "\"gone, \"\"really\"\"\",,failed,2," +
+                  csv_field(gone_report) + ",,,,,,,,,,,,\n");
   }
   // -q silences the console, not the count of warnings; --name names the one basin.
   const ProgramResult quiet = lump({"-q", "--summary", "quiet.csv", "warn", "stop"}, root);
   EXPECT_EQ(quiet.standard_error, prefixed("stop", lump_in(root / "stop", {"-q"}).standard_error));
   EXPECT_EQ(top.read("runs/quiet.csv"),
             SummaryHeader +
-                "warn,warn,warnings,0,,1,2001-03-01,2001-03-05,5,5,4.1,1,2,3,4,5\n"
-                "stop,stop,stopped,1,Mismatch in end date,0,,,,,,,,,,\n");
+                "warn,warn,warnings,0,,1,2001-03-01,2001-03-05,5,5,4.1,1,2,3,4,5,\n"
+                "stop,stop,stopped,1,Mismatch in end date,0,,,,,,,,,,," +
+                detail_field(root / "stop") + "\n");
   EXPECT_EQ(lump({"--name", "Rhine, upper", "--summary", "named.csv", "stop"}, root).exit_status,
             1);
   EXPECT_EQ(top.read("runs/named.csv"),
-            SummaryHeader + "stop,\"Rhine, upper\",stopped,1,Mismatch in end date,0,,,,,,,,,,\n");
+            SummaryHeader + "stop,\"Rhine, upper\",stopped,1,Mismatch in end date,0,,,,,,,,,,," +
+                detail_field(root / "stop") + "\n");
 }
 
 // With one basin, --summary lumps it as one of many, in a process of its own, so that even a run
@@ -470,7 +485,7 @@ TEST_F(ManyBasins, SummaryOfOneBasin) {
   const ProgramResult failing = lump_in(root / "rhine", {"--summary", "summary.csv"});
   EXPECT_EQ(failing.exit_status, 2);
   EXPECT_EQ(top.read("runs/rhine/summary.csv"),
-            SummaryHeader + ".,,failed,2," + csv_field(report) + ",,,,,,,,,,,\n");
+            SummaryHeader + ".,,failed,2," + csv_field(report) + ",,,,,,,,,,,,\n");
 }
 
 // With an observed series, the summary carries the scores of each basin's fit in columns of their
@@ -493,13 +508,13 @@ TEST_F(ManyBasins, SummaryCarriesTheScoresOfTheFit) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(
       lines[0].ends_with(",mean_SNOW,nse,log_nse,kge,kge_r,kge_alpha,kge_beta,kge_2012,"
-                         "pbias,rmse,days_compared"))
+                         "pbias,rmse,days_compared,detail"))
       << lines[0];
   std::vector<std::string> scores = {"--scores"};
   scores.insert(scores.end(), observed.begin(), observed.end());
   const std::string line = lines_of(lump_in(root / "rhine", scores).standard_error).back();
   ASSERT_TRUE(line.starts_with("lump: scores: days_compared=5 nse=")) << line;
-  EXPECT_TRUE(lines[1].ends_with(",5")) << lines[1];  // the basin has 5 days
+  EXPECT_TRUE(lines[1].ends_with(",5,")) << lines[1];  // the basin has 5 days, and no stop
   // The same NSE, to the six digits of the scores line.
   const auto fields_of = [](const std::string& text) {
     std::vector<std::string> fields;
@@ -511,7 +526,7 @@ TEST_F(ManyBasins, SummaryCarriesTheScoresOfTheFit) {
     }
   };
   const std::vector<std::string> values = fields_of(lines[1]);
-  const double nse = std::stod(values[values.size() - 10]);
+  const double nse = std::stod(values[values.size() - 11]);
   const std::size_t at = line.find(" nse=") + 5;
   EXPECT_NEAR(nse, std::stod(line.substr(at, line.find(' ', at) - at)), 1e-5 * (1 + std::abs(nse)));
 }
@@ -678,7 +693,10 @@ TEST_F(ManyBasins, IndexPageHasARowPerBasinLinkedToItsReport) {
   }
   EXPECT_NE(rows[1].find("<span class=\"name\">a b#1</span><span class=\"directory\">a b#1"),
             std::string::npos);
-  EXPECT_NE(cell_of(rows[3], "outcome").find("stopped: Mismatch in end date"), std::string::npos);
+  // The stop text, and under it the detail line that a run there writes after it.
+  const std::string detail = lines_of(lump_in(root / "stop").standard_error).at(1);
+  EXPECT_EQ(cell_of(rows[3], "outcome"),
+            "stopped: Mismatch in end date<span class=\"detail\">" + detail + "</span>");
   EXPECT_NE(cell_of(rows[4], "outcome").find("failed: lump: gone#: cannot change"),
             std::string::npos);
   // The sparkline's points, 0 at its top and 32 at its foot: good rises from 13/6 to 25/6, warn
@@ -1002,10 +1020,10 @@ TEST_F(ManyBasins, ABasinWithoutItsGaugeIsLumpedWithoutScores) {
     EXPECT_EQ(outcomes[2], "broken: failed (exit status 2)");
     const std::vector<std::string> rows = lines_of(top.read("runs/s.csv"));
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_TRUE(rows[0].ends_with(",days_compared")) << rows[0];
-    EXPECT_TRUE(rows[1].ends_with(",2")) << rows[1];  // the gauged basin's days compared
+    EXPECT_TRUE(rows[0].ends_with(",days_compared,detail")) << rows[0];
+    EXPECT_TRUE(rows[1].ends_with(",2,")) << rows[1];  // the gauged basin's days compared
     EXPECT_EQ(rows[2].rfind(c.ungauged_row, 0), 0u) << rows[2];
-    EXPECT_TRUE(rows[2].ends_with(",,,,,,,,,,")) << rows[2];  // no scores
+    EXPECT_TRUE(rows[2].ends_with(",,,,,,,,,,,")) << rows[2];  // no scores
     const std::vector<std::string> page = index_rows(top.read("runs/i.html"));
     ASSERT_EQ(page.size(), 3u);
     if (c.lumped) {
@@ -1323,9 +1341,9 @@ TEST_F(ManyBasins, ASignalEndsTheRunningBasinsAndTheRunWithASummary) {
       fs::remove(foreign);
       // Every basin named has its line, those not started too.
       EXPECT_EQ(top.read("runs/summary.csv"), SummaryHeader + "signal-a,,failed,," + killed +
-                                                  ",,,,,,,,,,,\n" +
-                                                  "signal-b,,failed,,not started,,,,,,,,,,,\n" +
-                                                  "signal-c,,failed,,not started,,,,,,,,,,,\n");
+                                                  ",,,,,,,,,,,,\n" +
+                                                  "signal-b,,failed,,not started,,,,,,,,,,,,\n" +
+                                                  "signal-c,,failed,,not started,,,,,,,,,,,,\n");
       for (const std::string& name : basins) {
         EXPECT_FALSE(fs::exists(root / name / "OUTPUTDM.SUP")) << name;
       }
@@ -1365,7 +1383,7 @@ TEST_F(ManyBasins, ABasinBeyondTheTimeLimitIsEndedAndFails) {
                             "quick1: lumped", "slow: failed: ended after the time limit of 1 s"}));
     expect_summary(output, "2 basins: 1 lumped, 0 with warnings, 0 stopped, 1 failed");
     EXPECT_EQ(top.read("runs/summary.csv"),
-              SummaryHeader + "slow,,failed,,ended after the time limit of 1 s,,,,,,,,,,,\n" +
+              SummaryHeader + "slow,,failed,,ended after the time limit of 1 s,,,,,,,,,,,,\n" +
                   good_summary_line("quick1", "quick1", 1));
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_FALSE(fs::exists(root / "slow" / "OUTPUTDM.SUP"));
@@ -1428,7 +1446,7 @@ TEST_F(ManyBasins, ABasinKilledBySignalFailsAndTheOthersGoOn) {
     // Killed, it told nothing and has no exit status of its own.
     EXPECT_EQ(top.read("runs/summary.csv"),
               SummaryHeader + good_summary_line("before", "before", 0) +
-                  "victim,,failed,,killed by signal 9 (Killed),,,,,,,,,,,\n" +
+                  "victim,,failed,,killed by signal 9 (Killed),,,,,,,,,,,,\n" +
                   good_summary_line("after", "after", 1));
     return;
   }
