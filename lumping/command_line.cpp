@@ -591,12 +591,12 @@ int run_command_line(std::span<const char* const> arguments) {
     if (const std::string error = output_files_error(command.options); !error.empty()) {
       return report_usage_error(error);
     }
-    if (command.names.empty()) return run_lumping(command.options);
+    if (command.names.empty()) return run_lumping(command.options, command.directory);
     RunOptions named = command.options;
     std::vector<std::string> names;
     if (!read_names(command, {"."}, names)) return wenlo::io::ReportExitStatus;
     named.name = names.front();
-    return run_lumping(named);
+    return run_lumping(named, command.directory);
   }
   // With --summary or --index the one basin of the current directory is lumped as one of many,
   // by a process of its own: a run that ends with an I/O report still gets its line. A directory

@@ -45,7 +45,8 @@ inline constexpr std::string_view StopFileNotRead = "File not read: ";
 inline constexpr std::string_view StopValueOutOfRange =
     "Lumped value beyond the single-precision range on ";
 
-// Runs the whole lumping in the current directory and returns the exit status.
-int run_lumping(const RunOptions& options = {});
+// Runs the whole lumping in the current directory and returns the exit status; `directory` is
+// that directory as -C named it (empty when not given), for a hint that names it.
+int run_lumping(const RunOptions& options = {}, std::string_view directory = {});
 
 }  // namespace lumping

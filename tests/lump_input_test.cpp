@@ -1,7 +1,8 @@
 // The real lump binary on inputs that are there but cannot be used, on inputs without end, on
 // series whose lumped file could not be read back, with its standard output closed, and beside
 // the temporaries of killed runs: every such run ends with its report or stop text, never hangs,
-// never ends 0 with a wrong series, and an older OUTPUTDM.SUP survives it.
+// never ends 0 with a wrong series, and an older OUTPUTDM.SUP survives it. A stop for want of a
+// basin's file hints at what the directory holds instead.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "run.h"
 #include "support/daily_files.h"
@@ -289,6 +291,131 @@ TEST(LumpTemporaries, ThoseOfEndedRunsAreRemovedAndNoOthers) {
   for (const std::string& name : kept) EXPECT_EQ(dir.read(name), "someone's lines\n") << name;
 }
 #endif
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A stop that a basin's file missing leads to keeps its text and detail line, and gets a hint
+// after them where the directory holds what was most likely meant: basins one level down (the
+// directory of many basins given as one), or the basin's files in another case (which the
+// warnings name one by one, but not with -q).
+TEST(LumpHints, AStopForWantOfFilesSaysWhatTheDirectoryHolds) {
+  const auto basin = [](const TemporaryDirectory& root, const std::string& directory) {
+    fs::create_directories(root / directory);
+    for (const char* number : {"01", "02"}) {
+      root.write(directory + "/Param" + number + ".SUP", "parameters\n1.0\n");
+      root.write(directory + "/OUTPUT" + number + ".SUP", daily(" 1 11995 0.1000E+01\n"));
+    }
+  };
+  const std::string no_daily = std::string(lumping::StopNoDailyFiles);
+  const std::string missing_area = std::string(lumping::StopMissingArea);
+  struct Case {
+    const char* name;
+    std::function<void(const TemporaryDirectory&)> make;
+    std::vector<std::string> arguments;  // run in the root
+    std::string stop;
+    std::string hint;  // empty: none
+  };
+  const Case cases[] = {
+      {"basins below",
+       [&](const TemporaryDirectory& root) {
+         basin(root, "runs/a");
+         basin(root, "runs/b");
+       },
+       {"-C", "runs"},
+       no_daily,
+       "lump: hint: runs holds no daily file, but its subdirectories a and b do: each is a basin "
+       "of its own, lumped by naming them, as in `lump runs/*`"},
+      {"a basin among other entries",
+       [&](const TemporaryDirectory& root) {
+         basin(root, "runs/a");
+         fs::create_directories(root / "runs" / "empty");
+         root.write("runs/notes.txt", "not a basin\n");
+       },
+       {"-C", "runs/"},
+       no_daily,
+       "lump: hint: runs/ holds no daily file, but its subdirectory a does: it is a basin of its "
+       "own, lumped by naming it, as in `lump runs/a`"},
+      {"a name the shell would split",
+       [&](const TemporaryDirectory& root) { basin(root, "my runs/a"); },
+       {"-C", "my runs"},
+       no_daily,
+       "lump: hint: my runs holds no daily file, but its subdirectory a does: it is a basin of "
+       "its own, lumped by naming it, as in `lump 'my runs/'*`"},
+      {"the current directory",
+       [&](const TemporaryDirectory& root) { basin(root, "a"); },
+       {},
+       no_daily,
+       "lump: hint: this directory holds no daily file, but its subdirectory a does: it is a "
+       "basin of its own, lumped by naming it, as in `lump *`"},
+      {"nothing below",
+       [](const TemporaryDirectory& root) { fs::create_directory(root / "e"); },
+       {},
+       no_daily,
+       ""},
+#ifndef _WIN32
+      {"daily files in another case",
+       [&](const TemporaryDirectory& root) {
+         basin(root, ".");
+         fs::rename(root / "OUTPUT01.SUP", root / "output01.sup");
+         fs::rename(root / "OUTPUT02.SUP", root / "Output02.sup");
+       },
+       {},
+       no_daily,
+       "lump: hint: output01.sup and Output02.sup are here, in another case than the run reads "
+       "them: file names are told apart by case here"},
+      {"a parameter file in another case",
+       [&](const TemporaryDirectory& root) {
+         basin(root, ".");
+         fs::rename(root / "Param02.SUP", root / "PARAM02.SUP");
+       },
+       {},
+       missing_area,
+       "lump: hint: PARAM02.SUP is here, in another case than the run reads it, Param02.SUP: file "
+       "names are told apart by case here"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TemporaryDirectory root;
+    c.make(root);
+    RunOptions options;
+    options.time_limit = std::chrono::seconds(20);
+    // -q: the stop and its hints stand alone, without the warnings about the same files.
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("-q");
+    const ProgramResult result =
+        testing_support::run_program(LUMP_BINARY, arguments, root.path(), options);
+    EXPECT_EQ(result.exit_status, 1);
+    const std::vector<std::string> lines = lines_of(result.standard_error);
+    ASSERT_EQ(lines.size(), c.hint.empty() ? 2u : 3u) << result.standard_error;
+    EXPECT_EQ(lines[0], c.stop);
+    EXPECT_EQ(lines[1].rfind("lump: ", 0), 0u);
+    if (!c.hint.empty()) {
+      EXPECT_EQ(lines[2], c.hint);
+    }
+    // The check's table shows the hint under the stop it follows.
+    std::vector<std::string> check = arguments;
+    check.push_back("--check");
+    const ProgramResult checked =
+        testing_support::run_program(LUMP_BINARY, check, root.path(), options);
+    EXPECT_EQ(checked.exit_status, 1);
+    const std::string under = "a run would stop: " + c.stop + "\n" + lines[1] + "\n" +
+                              (c.hint.empty() ? "" : c.hint + "\n");
+    EXPECT_NE(checked.standard_output.find(native_lines(under)), std::string::npos)
+        << checked.standard_output;
+  }
+}
 
 // One process lumps one basin after another: nothing of the first run carries into the second.
 TEST(LumpTwice, EachRunStartsAfresh) {

@@ -50,9 +50,10 @@ bool LumpingRun::write_check_table() const {
     table += file.why + "\n";
   }
   if (stopped) {
-    table += "a run would stop: " + stops_.front().text + "\n" + stops_.front().detail + "\n";
-    for (std::size_t i = 1; i < stops_.size(); ++i) {
-      table += "and then: " + stops_[i].text + "\n" + stops_[i].detail + "\n";
+    for (std::size_t i = 0; i < stops_.size(); ++i) {
+      table += (i == 0 ? "a run would stop: " : "and then: ") + stops_[i].text + "\n" +
+               stops_[i].detail + "\n";
+      for (const std::string& hint : stops_[i].hints) table += hint + "\n";
     }
   } else {
     table += "a run would write " + std::to_string(days()) + " days from " + iso_date(start_seq_) +

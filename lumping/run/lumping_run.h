@@ -34,7 +34,9 @@ bool figures_asked();
 
 class LumpingRun {
  public:
-  explicit LumpingRun(const RunOptions& options);
+  // `directory`: the run's directory as -C named it, for the hints of a stop; empty: the current
+  // one.
+  explicit LumpingRun(const RunOptions& options, std::string_view directory = {});
   // Runs the passes, writes what the options ask for, and returns the exit status.
   int run();
 
@@ -81,6 +83,7 @@ class LumpingRun {
   }
 
   const RunOptions& options_;
+  const std::string directory_;  // as -C named it
   const std::int32_t max_days_;  // --max-days
   const Gaps gaps_;              // --gaps
   // Whether the run keeps each day's coverage: for the further outputs, and where the gaps are

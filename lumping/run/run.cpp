@@ -11,8 +11,9 @@
 namespace lumping {
 namespace run {
 
-LumpingRun::LumpingRun(const RunOptions& options)
+LumpingRun::LumpingRun(const RunOptions& options, std::string_view directory)
     : options_(options),
+      directory_(directory),
       max_days_(options.day_limit()),
       gaps_(options.gap_choice()),
       // The figures of a fit and of a many-basin run's summary take only the days the run
@@ -68,6 +69,7 @@ int LumpingRun::check() {
     note(lumping_pass());
     if (stops_.empty()) note(check_before_writing());
   }
+  for (Stop& stop : stops_) add_directory_hints(stop, directory_);
   if (!write_check_table()) return io::ReportExitStatus;
   if (stops_.empty()) {
     const std::size_t before = warnings_.size();
@@ -95,8 +97,10 @@ int LumpingRun::run() {
   if (!outcome.stopped()) outcome = lumping_pass();
   if (!outcome.stopped()) outcome = check_before_writing();
   if (outcome.stopped()) {
+    add_directory_hints(outcome, directory_);
     io::write_error_line(outcome.text);
     io::write_error_line(outcome.detail);
+    for (const std::string& hint : outcome.hints) io::write_error_line(hint);
     if (!options_.quiet) {
       for (const std::string& warning : warnings_) io::write_error_line(warning);
     }
@@ -128,8 +132,8 @@ void LumpingRun::write_scores_line() const {
 
 }  // namespace run
 
-int run_lumping(const RunOptions& options) {
-  return run::LumpingRun(options).run();
+int run_lumping(const RunOptions& options, std::string_view directory) {
+  return run::LumpingRun(options, directory).run();
 }
 
 }  // namespace lumping

@@ -16,7 +16,7 @@ namespace {
 using diagnostics::detail_line;
 
 Stop stop(std::string_view text, std::string detail) {
-  return {std::string(text), std::move(detail)};
+  return {std::string(text), std::move(detail), {}};
 }
 
 std::string common_start(std::int32_t start_seq, std::string_view reference) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumping::run {
 
@@ -14,8 +15,17 @@ namespace lumping::run {
 struct Stop {
   std::string text;  // empty while the run goes on
   std::string detail;
+  // Lines after the detail line ("lump: hint: ..."): what the directory holds that may have
+  // been meant.
+  std::vector<std::string> hints;
   bool stopped() const { return !text.empty(); }
 };
+
+// The hints for a stop that a basin's file missing leads to, from what the current directory
+// holds (hints.cpp): daily files in its subdirectories, the basin's files in another case.
+// `given` is the directory as the command line named it (-C), for a command line in the hint;
+// empty: the current one.
+void add_directory_hints(Stop& stop, std::string_view given);
 
 // A number for a detail line, "%.7g".
 std::string number_text(double value);
