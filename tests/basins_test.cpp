@@ -402,6 +402,8 @@ TEST_F(ManyBasins, SummaryFileTellsWhatHappenedToEachBasin) {
   write_basin(root / "warn", Basin::Warning, 1);
   write_basin(root / "stop", Basin::Stop, 2);
   write_basin(root / "empty", Basin::Empty, 3);
+  // A basin below it: the stop's hint follows the detail line, which the summary takes.
+  write_basin(root / "empty" / "inner", Basin::Good, 0);
   const std::string gone = "gone, \"really\"";  // no such directory
   const std::string gone_report = lines_of(lump({"-C", gone}, root).standard_error).front();
   const std::vector<std::string> basins = {"good", "warn", "stop", "empty", gone};

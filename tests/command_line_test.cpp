@@ -59,6 +59,7 @@ TEST_F(CommandLine, HelpNamesTheFilesAndExitStatusesWithoutRunning) {
                                           "--check",
                                           "-C, --directory DIR",
                                           "-j, --jobs N",
+                                          "--names FILE",
                                           "--csv FILE",
                                           "--netcdf FILE",
                                           "--report FILE",
