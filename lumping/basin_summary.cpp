@@ -210,6 +210,16 @@ std::string summary_bytes(const std::vector<SummaryRow>& rows) {
   return text;
 }
 
+bool same_file(const fs::path& one, const fs::path& other) {
+  std::error_code error;
+  // The same inode, whatever the spelling or the links on the way; a name not there yet by its
+  // place.
+  if (fs::equivalent(one, other, error) && !error) return true;
+  std::error_code ignored;
+  return fs::weakly_canonical(fs::absolute(one, ignored), ignored) ==
+         fs::weakly_canonical(fs::absolute(other, ignored), ignored);
+}
+
 std::string run_file_name_error(std::string_view flag, const std::string& file,
                                 const std::vector<std::string>& basins, const RunOptions& options) {
   const std::string named = std::string(flag) + " " + file;
@@ -224,6 +234,17 @@ std::string run_file_name_error(std::string_view flag, const std::string& file,
   if (!error && fs::exists(status) && !fs::is_regular_file(status)) {
     return named + (fs::is_directory(status) ? ": a directory" : ": not a regular file") +
            "; the " + std::string(flag.substr(2)) + " takes the place of a regular file only";
+  }
+  // An input is never an output: the gauge file of any basin, by its inode.
+  if (!options.observed.empty()) {
+    const fs::path gauge = fs::u8path(options.observed);
+    const std::vector<std::string> here = {"."};
+    for (const std::string& basin : basins.empty() ? here : basins) {
+      if (same_file(gauge.is_absolute() ? gauge : fs::u8path(basin) / gauge, path)) {
+        return named + ": the same file as --observed " + options.observed +
+               (basins.empty() ? std::string() : " of the basin " + basin);
+      }
+    }
   }
   // Written after every basin has ended, it would take the place of a basin's further output.
   const fs::path own = fs::weakly_canonical(fs::absolute(path, error), error);

@@ -425,6 +425,10 @@ std::string own_files_error(const CommandLine& command, const std::vector<std::s
         !error.empty()) {
       return error;
     }
+    if (!command.names.empty() &&
+        same_file(std::filesystem::u8path(command.names), std::filesystem::u8path(file))) {
+      return std::string(flag) + " " + file + ": the same file as --names " + command.names;
+    }
   }
   if (!command.summary.empty() && !command.index.empty()) {
     std::error_code error;

@@ -540,6 +540,7 @@ TEST_F(ManyBasins, SummaryNamesThatCannotBeAndOneThatCannotBeWritten) {
   write_basin(root / "a", Basin::Good, 0);
   write_basin(root / "b", Basin::Good, 1);
   fs::create_directory(root / "adirectory");
+  testing_support::write_file(root / "a" / "gauge.csv", "date,q\n2001-03-01,1\n");
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
@@ -553,6 +554,12 @@ TEST_F(ManyBasins, SummaryNamesThatCannotBeAndOneThatCannotBeWritten) {
        "--summary adirectory: a directory; the summary takes the place of a regular file only"},
       {{"--csv", "series.csv", "--summary", "b/series.csv", "a", "b"},
        "--summary b/series.csv: the same file as --csv series.csv of the basin b"},
+      {{"--observed", "gauge.csv", "--observed-unit", "cm/day", "--summary", "a/gauge.csv", "a",
+        "b"},
+       "--summary a/gauge.csv: the same file as --observed gauge.csv of the basin a"},
+      {{"--observed", "gauge.csv", "--observed-unit", "cm/day", "--report", "r.html", "--index",
+        "./b//gauge.csv", "a", "b"},
+       "--index ./b//gauge.csv: the same file as --observed gauge.csv of the basin b"},
       {{"--check", "--summary", "s.csv", "a"}, "--summary: not with --check, which lumps no basin"},
       {{"--summary", "", "a"}, "option '--summary' is given an empty value"},
       {{"--summary", "s.csv", "--summary", "t.csv", "a"},
@@ -766,6 +773,7 @@ TEST_F(ManyBasins, IndexNamesThatCannotBe) {
   write_basin(root / "a", Basin::Good, 0);
   write_basin(root / "b", Basin::Good, 1);
   fs::create_directory(root / "adirectory");
+  testing_support::write_file(root / "a" / "gauge.csv", "date,q\n2001-03-01,1\n");
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
