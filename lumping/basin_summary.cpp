@@ -11,6 +11,7 @@
 
 #include "io/units.h"
 #include "outputs/text.h"
+#include "process/this_program.h"
 #include "record/layout.h"
 
 namespace lumping {
@@ -284,9 +285,30 @@ FiguresDirectory::FiguresDirectory() {
     error_ = "no temporary directory for the basins' figures: " + error.message();
     return;
   }
+  // A directory that a run killed before it could remove its own left behind, tidied as the
+  // outputs' temporaries are: only one whose process is gone.
+  for (fs::directory_iterator entry(temporary, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (!name.starts_with(FiguresDirectoryPrefix)) continue;
+    long owner = 0;
+    const char* const digits = name.data() + FiguresDirectoryPrefix.size();
+    const auto [stop, failed] = std::from_chars(digits, name.data() + name.size(), owner);
+    if (failed != std::errc() || stop == name.data() + name.size() || *stop != '-' || owner <= 0 ||
+        !wenlo::io::process_is_gone(owner)) {
+      continue;
+    }
+    std::error_code ignored;
+    if (fs::is_directory(fs::symlink_status(entry->path(), ignored))) {
+      fs::remove_all(entry->path(), ignored);
+    }
+  }
+  error.clear();
   std::random_device device;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path candidate = temporary / ("lump-figures-" + std::to_string(device()));
+    const fs::path candidate =
+        temporary / (std::string(FiguresDirectoryPrefix) + process::own_process_id() + "-" +
+                     std::to_string(device()));
     // Made here, or another's: only one this call made is taken.
     if (fs::create_directory(candidate, error) && !error) {
       fs::permissions(candidate, fs::perms::owner_all, error);

@@ -20,6 +20,9 @@ namespace lumping {
 // The variable that names the file a basin's process writes its figures to; unset or empty: none
 // is written.
 inline constexpr const char* FiguresVariable = "LUMP_FIGURES_FILE";
+// The start of the name of a many-basin run's directory for its basins' figures, in the temporary
+// directory: lump-figures-<its process id>-<a random number>.
+inline constexpr std::string_view FiguresDirectoryPrefix = "lump-figures-";
 
 // The most points of the small hydrograph that a basin's run tells for the index page: about as
 // many as the page's sparkline has pixels across.

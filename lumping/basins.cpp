@@ -128,7 +128,22 @@ SummaryRow summary_row(const std::string& directory, const std::string& name,
     row.outcome = "failed";
     row.stop = exited ? std::string(first_line) : outcome.failure;
   }
-  // Only a run that ended by itself told its figures; the file of one killed is not taken.
+  // Only a run that ended by itself told its figures; the file of one killed is not taken. One
+  // that ended by itself without them would look complete in the summary, and be wrong.
+  if (exited && outcome.status <= ExitStopped && !figures) {
+    row.outcome = "failed";
+    row.stop = "its figures did not reach this run";
+    const std::string_view text = outcome.standard_error;
+    const std::size_t at = text.find(": cannot write the basin's figures: ");
+    if (at != std::string_view::npos) {
+      const std::size_t start = text.rfind('\n', at);
+      const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
+      std::string_view line = text.substr(from, text.find('\n', at) - from);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      row.detail = line;
+    }
+    return row;
+  }
   if (exited && outcome.status <= ExitStopped) row.figures = std::move(figures);
   return row;
 }
@@ -185,6 +200,7 @@ int run_basins(const std::vector<std::string>& directories, const std::vector<st
   }
 
   std::vector<bool> gaugeless(directories.size(), false);
+  bool figures_lost = false;  // a basin's summary row is not what it did
 
   BasinsConsole console(directories.size(), options.check, options.no_progress);
   auto last_drawn = Clock::now();
@@ -198,6 +214,7 @@ int run_basins(const std::vector<std::string>& directories, const std::vector<st
     if (summarised) {
       rows[basin] = summary_row(directories[basin], names[basin], outcome, figures->read(basin),
                                 warned ? 1 : 0);
+      figures_lost = figures_lost || rows[basin].stop == "its figures did not reach this run";
     }
     console.finished(directories[basin], outcome);
     last_drawn = Clock::now();
@@ -217,7 +234,8 @@ int run_basins(const std::vector<std::string>& directories, const std::vector<st
       const std::vector<std::string> run =
           run_arguments(basin_options(options, names[next], gaugeless[next]));
       launch.arguments.insert(launch.arguments.end(), run.begin(), run.end());
-      launch.environment = {{FiguresVariable, figures ? figures->file_of(next).string() : ""}};
+      launch.environment = {{FiguresVariable, figures ? figures->file_of(next).string() : ""},
+                            {process::ParentVariable, process::own_process_id()}};
       RunningBasin started;
       started.basin = next;
       process::StartFailure failure;
@@ -296,7 +314,9 @@ int run_basins(const std::vector<std::string>& directories, const std::vector<st
     write_own_files(files, rows, options);
   }
   const int stop = process::stop_signal();
-  return stop != 0 ? 128 + stop : console.highest_status();
+  if (stop != 0) return 128 + stop;
+  return figures_lost ? std::max(console.highest_status(), wenlo::io::ReportExitStatus)
+                      : console.highest_status();
 }
 
 }  // namespace lumping

@@ -1,7 +1,9 @@
 // lump: lumps the daily output files of a basin's sub-basins into one basin-wide daily series.
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <span>
+#include <string>
 
 #include "command_line.h"
 #include "io/console.h"
@@ -61,6 +63,14 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   wenlo::io::set_program_name("lump");
+  // A basin's process whose many-basin run has ended already: nobody would read what it says,
+  // and what it writes would come after the run's summary.
+  if (const char* parent = std::getenv(lumping::process::ParentVariable);
+      parent != nullptr && *parent != '\0' && !lumping::process::started_by_parent()) {
+    wenlo::io::write_error_line("lump: the run that started this process (process " +
+                                std::string(parent) + ") has ended");
+    return wenlo::io::ReportExitStatus;
+  }
   // Before -C changes the current directory, which a relative argv[0] depends on.
   if (argc > 0) lumping::process::remember_this_program(argv[0]);
   // A program started with an empty argument vector has not even its own name in it.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -1296,6 +1297,85 @@ TEST_F(ManyBasins, ClosedStandardStreamsLoseNoMessage) {
     EXPECT_EQ(testing_support::read_file(top / "err"), open.standard_error);
     EXPECT_EQ(testing_support::read_file(root / "closed-warn" / "OUTPUTDM.SUP"), lumped);
   }
+}
+
+// A many-basin run killed outright (SIGKILL, which it cannot catch): its basins' processes end
+// with it instead of writing their files after the run is gone. The basin is held stopped while
+// the parent is killed, so that it cannot finish first; woken, it meets the signal its parent's
+// end sent it.
+TEST_F(ManyBasins, BasinsEndWithARunThatIsKilled) {
+  write_large_basin(root / "orphan");
+  bool done = false;
+  for (int attempt = 0; attempt < 10 && !done; ++attempt) {
+    fs::remove(root / "orphan" / "OUTPUTDM.SUP");
+    const pid_t parent =
+        start_lump(root, {"--summary", "summary.csv", "orphan"}, top / "out", top / "err");
+    const StoppedBasin basin(parent, "orphan");
+    if (!basin.stopped()) {
+      ASSERT_TRUE(wait_at_most(parent, std::chrono::seconds(60)));
+      continue;
+    }
+    done = true;
+    ASSERT_EQ(::kill(parent, SIGKILL), 0);
+    ASSERT_TRUE(wait_at_most(parent, std::chrono::seconds(30)));
+    ASSERT_EQ(::kill(basin.process(), SIGCONT), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && process_state(basin.process()) != '?' &&
+           process_state(basin.process()) != 'Z') {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const char state = process_state(basin.process());
+    EXPECT_TRUE(state == '?' || state == 'Z') << "the basin's process still runs: " << state;
+    EXPECT_FALSE(fs::exists(root / "orphan" / "OUTPUTDM.SUP"));
+  }
+  EXPECT_TRUE(done) << "the basin ended each time before it could be held";
+}
+
+// A temporary directory that is full: the basins lump, but their figures cannot be told, so the
+// summary marks each as failed with why, and the run's status says it. It needs a small tmpfs of
+// its own (root); elsewhere it is skipped.
+TEST_F(ManyBasins, BasinsWhoseFiguresCannotBeWrittenAreMarkedSo) {
+  const fs::path full = top.path() / "full";
+  fs::create_directory(full);
+  if (::geteuid() != 0 ||
+      std::system(
+          ("mount -t tmpfs -o size=16k tmpfs '" + full.string() + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no tmpfs of its own can be mounted here";
+  }
+  testing_support::write_file(full / "filler", std::string(16 * 1024, 'x'));
+  write_basin(root / "a", Basin::Good, 0);
+  testing_support::RunOptions options;
+  options.environment = {{"TMPDIR", full.string()}};
+  const ProgramResult result =
+      testing_support::run_program(LUMP_BINARY, {"--summary", "s.csv", "a"}, root, options);
+  std::system(("umount '" + full.string() + "'").c_str());
+  EXPECT_EQ(result.exit_status, 2) << result.standard_error;
+  const std::string summary = testing_support::read_file(root / "s.csv");
+  EXPECT_NE(summary.find("\na,,failed,0,its figures did not reach this run,"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("cannot write the basin's figures"), std::string::npos) << summary;
+}
+
+// A plain run with the many-basin run's variables set by hand: no file they name is written, and
+// a run that names a parent it does not have ends at once, as an orphaned basin's process does.
+TEST_F(ManyBasins, TheFiguresVariableOfAPlainRunNamesNoFile) {
+  write_basin(root / "plain", Basin::Good, 0);
+  testing_support::write_file(root / "victim.csv", "kept\n");
+  testing_support::RunOptions options;
+  options.environment = {{"LUMP_FIGURES_FILE", (root / "victim.csv").string()}};
+  const ProgramResult plain =
+      testing_support::run_program(LUMP_BINARY, {"-C", "plain"}, root, options);
+  EXPECT_EQ(plain.exit_status, 0) << plain.standard_error;
+  EXPECT_EQ(testing_support::read_file(root / "victim.csv"), "kept\n");
+  options.environment.push_back({"LUMP_PARENT", "1"});
+  fs::remove(root / "plain" / "OUTPUTDM.SUP");
+  const ProgramResult orphan =
+      testing_support::run_program(LUMP_BINARY, {"-C", "plain"}, root, options);
+  EXPECT_EQ(orphan.exit_status, 2);
+  EXPECT_EQ(orphan.standard_error,
+            "lump: the run that started this process (process 1) has ended\n");
+  EXPECT_EQ(testing_support::read_file(root / "victim.csv"), "kept\n");
+  EXPECT_FALSE(fs::exists(root / "plain" / "OUTPUTDM.SUP"));
 }
 
 // SIGINT, SIGTERM or SIGHUP to a many-basin run: the running basin gets the signal too (here it is

@@ -147,4 +147,8 @@ void remove_temporaries_of(std::string_view directory, long process_id) {
   }
 }
 
+bool process_is_gone(long process_id) {
+  return system::process_is_gone(process_id);
+}
+
 }  // namespace wenlo::io

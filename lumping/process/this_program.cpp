@@ -1,6 +1,7 @@
 #include "process/this_program.h"
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -8,7 +9,12 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <csignal>
+
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/prctl.h>
 #endif
 
 namespace lumping::process {
@@ -20,6 +26,31 @@ std::string& remembered() {
 }
 
 }  // namespace
+
+std::string own_process_id() {
+#ifdef _WIN32
+  return std::to_string(::GetCurrentProcessId());
+#else
+  return std::to_string(::getpid());
+#endif
+}
+
+bool started_by_parent() {
+  static const bool started = [] {
+    const char* const parent = std::getenv(ParentVariable);
+    if (parent == nullptr || *parent == '\0') return false;
+#ifdef _WIN32
+    return true;
+#else
+#ifdef __linux__
+    // Asked before the parent is compared, so that a parent that ends in between is seen below.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+    return std::to_string(::getppid()) == parent;
+#endif
+  }();
+  return started;
+}
 
 void remember_this_program(const char* argv0) {
   if (argv0 == nullptr || *argv0 == '\0') return;

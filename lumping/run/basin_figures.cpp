@@ -15,6 +15,7 @@
 #include "outputs/sections.h"
 #include "outputs/series.h"
 #include "outputs/text.h"
+#include "process/this_program.h"
 #include "run/lumping_run.h"
 
 namespace lumping::run {
@@ -25,9 +26,16 @@ constexpr std::int32_t FiguresUnit = 40;
 
 }  // namespace
 
+// Only a many-basin run names the file, to its own children, and only in its own directory of
+// figures: a variable set by hand around a plain run names no file to replace.
 bool figures_asked() {
   const char* const file = std::getenv(FiguresVariable);
-  return file != nullptr && *file != '\0';
+  if (file == nullptr || *file == '\0' || !process::started_by_parent()) return false;
+  const std::filesystem::path path(file);
+  const std::string name = path.filename().string();
+  const std::string directory = path.parent_path().filename().string();
+  return directory.starts_with(FiguresDirectoryPrefix) && name.starts_with("basin-") &&
+         name.ends_with(".txt");
 }
 
 void LumpingRun::write_figures(bool lumped) const {
@@ -94,13 +102,19 @@ void LumpingRun::write_figures(bool lumped) const {
     }
     figures.scores.back() = std::to_string(scores.days_compared);
   }
-  // Put in place whole or not at all: the parent takes a file that is not there as no figures.
-  // A failure here changes nothing of the run, its console or its status.
-  if (io::open_replacing(FiguresUnit, file) != io::Success) return;
-  io::PlacingFailure failure;
-  if (io::write_line(FiguresUnit, figures_line(figures)) != io::Success ||
-      io::put_in_place(std::array{FiguresUnit}, failure) != io::Success) {
-    io::close(FiguresUnit, io::CloseMode::Delete);
+  // Put in place whole or not at all: the parent takes a file that is not there as figures lost,
+  // and marks the basin so. A failure here changes nothing of the run's own files or status; it
+  // is said, for the parent to show.
+  io::Status status = io::open_replacing(FiguresUnit, file);
+  if (status == io::Success) {
+    io::PlacingFailure failure;
+    status = io::write_line(FiguresUnit, figures_line(figures));
+    if (status == io::Success) status = io::put_in_place(std::array{FiguresUnit}, failure);
+    if (status != io::Success) io::close(FiguresUnit, io::CloseMode::Delete);
+  }
+  if (status != io::Success) {
+    io::write_error_line(std::string(io::program_name()) + ": " + file +
+                         ": cannot write the basin's figures: " + io::status_text(status));
   }
 }
 

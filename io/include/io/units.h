@@ -74,6 +74,10 @@ Status open_replacing(std::int32_t unit, std::string_view name);
 // no other process has its number yet.
 void remove_temporaries_of(std::string_view directory, long process_id);
 
+// Whether no process of that id runs any more, so that what it left in a temporary place is
+// stale.
+bool process_is_gone(long process_id);
+
 // Makes sure every byte written to the unit so far has reached the disk, and keeps it open: a
 // close that follows with nothing written in between only puts the file in place. Several files
 // that must replace their older ones together are each synced first, and closed only once all
