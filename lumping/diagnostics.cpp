@@ -16,6 +16,14 @@ namespace {
 // How many days or lines of each kind a finding lists before "...".
 constexpr std::size_t Listed = 3;
 
+// Where a finding on a record's date stands: the date's columns.
+constexpr record::Columns DateColumns = {record::Layout.day.first, record::Layout.year.end()};
+
+// Columns `first` to `last`, counted from 1.
+constexpr record::Columns columns_from_to(std::size_t first, std::size_t last) {
+  return {first, last + 1 - first};
+}
+
 std::string columns_text(const record::Columns& columns) {
   return "columns " + std::to_string(columns.first) + "-" + std::to_string(columns.end());
 }
@@ -113,6 +121,7 @@ void FileFindings::irregular_line(std::int64_t line, std::string_view text, cons
     if (first != std::string_view::npos) {
       if (overlong_.count == 0) {
         const std::size_t last = past.find_last_not_of(" \r");
+        overlong_columns_ = columns_from_to(Length + first + 1, Length + last + 1);
         overlong_text_ = "line " + std::to_string(line) + ": " + std::to_string(text.size()) +
                          " columns, columns " + std::to_string(Length + first + 1) + "-" +
                          std::to_string(Length + last + 1) + " " +
@@ -125,6 +134,7 @@ void FileFindings::irregular_line(std::int64_t line, std::string_view text, cons
   }
   if (const unsigned split = split_value_fields(text) & ~usual_splits; split != 0) {
     if (split_.count == 0) {
+      split_columns_ = record::Layout.value(static_cast<std::size_t>(std::countr_zero(split)));
       split_text_ = "line " + std::to_string(line) + ": " +
                     field_as_read(text, static_cast<std::size_t>(std::countr_zero(split)),
                                   values[std::countr_zero(split)]);
@@ -138,6 +148,7 @@ void FileFindings::irregular_line(std::int64_t line, std::string_view text, cons
       const record::Columns columns = record::Layout.value(i);
       if (end > columns.offset() && end < columns.end()) {
         short_line_ = line;
+        short_columns_ = columns;
         short_text_ = std::string(record::ValueNames[i]) + "'s field (" + columns_text(columns) +
                       ") is cut to " +
                       quoted(text.substr(columns.offset(), end - columns.offset()));
@@ -147,9 +158,13 @@ void FileFindings::irregular_line(std::int64_t line, std::string_view text, cons
   }
 }
 
-void FileFindings::start(std::int32_t start_seq, std::int64_t days) {
+void FileFindings::set_range(std::int32_t start_seq, std::int64_t days) {
   start_seq_ = start_seq;
   days_ = days;
+}
+
+void FileFindings::start(std::int32_t start_seq, std::int64_t days) {
+  set_range(start_seq, days);
   seen_.clear();
   next_day_ = 1;
   previous_ = 0;
@@ -159,9 +174,12 @@ void FileFindings::start(std::int32_t start_seq, std::int64_t days) {
   split_text_.clear();
   short_text_.clear();
   short_line_ = 0;
+  overlong_columns_ = split_columns_ = short_columns_ = negative_columns_ = record::Columns{0, 0};
   repeats_.clear();
+  jumps_.clear();
   off_calendar_texts_.clear();
   header_note_.clear();
+  header_line_ = 0;
   cut_line_ = 0;
   cut_length_ = 0;
 }
@@ -181,17 +199,23 @@ bool FileFindings::dated_out_of_turn(std::int64_t day_index, std::int64_t line) 
 
 bool FileFindings::mark(std::int64_t day_index, std::int64_t line) {
   if (day_index < previous_) note(out_of_order_, day_index, line);
+  if (day_index > previous_ + 1 && jumps_.size() < Listed) {
+    jumps_.push_back({line, previous_ + 1, day_index});
+  }
   previous_ = day_index;
   if (day_index > days_) {
     note(after_end_, day_index, line);
     return false;
   }
+  // Before the range's first day: only a file read on its own has one (the run stops on it), and
+  // it is out of order there.
+  if (day_index < 1) return false;
   const auto index = static_cast<std::size_t>(day_index - 1);
   std::uint64_t& word = seen_[index / 64];
   const std::uint64_t bit = std::uint64_t{1} << (index % 64);
   const bool seen = (word & bit) != 0;
   if (seen) {
-    note(repeated_, day_index);
+    note(repeated_, day_index, line);
     repeats_.push_back(day_index);
   }
   word |= bit;
@@ -222,8 +246,20 @@ void FileFindings::off_calendar(std::int64_t line, std::int32_t day, std::int32_
   note(off_calendar_, 0, line);
 }
 
+void FileFindings::negative(std::int64_t day_index, std::int64_t line, const float* values) {
+  if (negative_.count == 0) {
+    const auto first =
+        static_cast<std::size_t>(std::find_if(values, values + record::Layout.value_count,
+                                              [](float value) { return value < 0.0f; }) -
+                                 values);
+    if (first < record::Layout.value_count) negative_columns_ = record::Layout.value(first);
+  }
+  note(negative_, day_index, line);
+}
+
 void FileFindings::header_reads_as_record(std::int64_t line, std::int32_t seqnum) {
   if (!header_note_.empty()) return;
+  header_line_ = line;
   header_note_ = "line " + std::to_string(line) + " of the header reads as a daily record dated " +
                  iso_date(seqnum) + ", so the header is most likely missing";
 }
@@ -289,113 +325,153 @@ std::string FileFindings::listed(const Kind& kind, bool by_day) const {
   return text + ")";
 }
 
-std::string FileFindings::summary(double area_share, Gaps gaps) const {
-  std::array<char, 32> percent{};
-  std::snprintf(percent.data(), percent.size(), "%.1f %%", 100.0 * area_share);
-  std::string parts;
-  const auto add = [&parts](const std::string& part) {
-    if (!parts.empty()) parts += "; ";
-    parts += part;
+std::vector<Finding> FileFindings::list(const std::optional<Lumped>& lumped) const {
+  std::string percent;
+  if (lumped) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.1f %%", 100.0 * lumped->area_share);
+    percent = text.data();
+  }
+  std::vector<Finding> found;
+  const auto add = [&found](std::int64_t line, record::Columns columns, std::string what) {
+    found.push_back({line, line > 0 ? columns : record::Columns{0, 0}, std::move(what)});
+  };
+  const auto first_line = [](const Kind& kind) {
+    return kind.lines.empty() ? std::int64_t{0} : kind.lines.front();
   };
   const auto counted = [](std::int64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
   };
-  if (!header_note_.empty()) add(header_note_);
+  // A sub-basin of area 0 enters no value, so a day it alone lacks is a day like any other.
+  const auto written_as_missing = [&lumped](bool one) {
+    return lumped->area_share > 0.0
+               ? (one ? "that day is written as missing" : "each is written as missing") +
+                     std::string(" (--gaps missing)")
+               : std::string("the sub-basin's area is 0, so ") +
+                     (one ? "that day is" : "they are") +
+                     " not written as missing (--gaps missing)";
+  };
+  if (!header_note_.empty()) add(header_line_, DateColumns, header_note_);
   if (missing_.count > 0) {
     const bool one = missing_.count == 1;
     std::string effect;
-    switch (gaps) {
-      case Gaps::Keep:
-        effect = (one ? "the mean of that day leaves out " : "the mean of each leaves out ") +
-                 std::string(percent.data()) + " of the area";
-        break;
-      case Gaps::Area:
-        effect = (one ? "the mean of that day is taken over " : "the mean of each is taken over ") +
-                 std::string("the area of the sub-basins that have it (--gaps area)");
-        break;
-      case Gaps::Missing:
-        // A sub-basin of area 0 enters no value, so a day it alone lacks is a day like any other.
-        effect = area_share > 0.0
-                     ? (one ? "that day is written as missing" : "each is written as missing") +
-                           std::string(" (--gaps missing)")
-                     : std::string("the sub-basin's area is 0, so ") +
-                           (one ? "that day is" : "they are") +
-                           " not written as missing (--gaps missing)";
-        break;
+    if (lumped) {
+      switch (lumped->gaps) {
+        case Gaps::Keep:
+          effect = (one ? "the mean of that day leaves out " : "the mean of each leaves out ") +
+                   percent + " of the area";
+          break;
+        case Gaps::Area:
+          effect =
+              (one ? "the mean of that day is taken over " : "the mean of each is taken over ") +
+              std::string("the area of the sub-basins that have it (--gaps area)");
+          break;
+        case Gaps::Missing:
+          effect = written_as_missing(one);
+          break;
+      }
     }
-    add(counted(missing_.count, "day", "days") + " missing" + listed(missing_, true) + ": " +
-        effect);
+    // The record that passes over the first missing day stands where that day would.
+    std::int64_t line = 0;
+    const std::int64_t first = missing_.days.empty() ? 0 : missing_.days.front();
+    for (const Jump& jump : jumps_) {
+      if (first >= jump.first_day && first < jump.day) {
+        line = jump.line;
+        break;
+      }
+    }
+    add(line, DateColumns,
+        counted(missing_.count, "day", "days") + " missing" + listed(missing_, true) +
+            (effect.empty() ? "" : ": " + effect));
   }
   if (repeated_.count > 0) {
     const bool one = repeated_.count == 1;
     std::string effect;
-    switch (gaps) {
-      case Gaps::Keep:
-        effect = (one ? "the mean of that day counts " : "the mean of each counts ") +
-                 std::string(percent.data()) +
-                 (one ? " of the area twice" : " of the area more than once");
-        break;
-      case Gaps::Area:
-        effect = std::string(one ? "that day counts " : "each counts ") +
-                 "once, by its first record (--gaps area)";
-        break;
-      case Gaps::Missing:
-        effect = area_share > 0.0
-                     ? (one ? "that day is written as missing" : "each is written as missing") +
-                           std::string(" (--gaps missing)")
-                     : std::string("the sub-basin's area is 0, so ") +
-                           (one ? "that day is" : "they are") +
-                           " not written as missing (--gaps missing)";
-        break;
+    if (lumped) {
+      switch (lumped->gaps) {
+        case Gaps::Keep:
+          effect = (one ? "the mean of that day counts " : "the mean of each counts ") + percent +
+                   (one ? " of the area twice" : " of the area more than once");
+          break;
+        case Gaps::Area:
+          effect = std::string(one ? "that day counts " : "each counts ") +
+                   "once, by its first record (--gaps area)";
+          break;
+        case Gaps::Missing:
+          effect = written_as_missing(one);
+          break;
+      }
     }
-    add(counted(repeated_.count, "day", "days") + " repeated" + listed(repeated_, true) + ": " +
-        effect);
+    add(first_line(repeated_), DateColumns,
+        counted(repeated_.count, "day", "days") + " repeated" + listed(repeated_, true) +
+            (effect.empty() ? "" : ": " + effect));
   }
   if (off_calendar_.count > 0) {
     std::string texts;
     for (const std::string& text : off_calendar_texts_) texts += (texts.empty() ? "" : ", ") + text;
     if (off_calendar_.count > static_cast<std::int64_t>(off_calendar_texts_.size()))
       texts += ", ...";
-    add(counted(off_calendar_.count, "record", "records") + " dated on no day of the calendar (" +
-        texts + ")");
+    add(first_line(off_calendar_), DateColumns,
+        counted(off_calendar_.count, "record", "records") + " dated on no day of the calendar (" +
+            texts + ")");
   }
   if (negative_.count > 0) {
-    add(counted(negative_.count, "record", "records") + " with a negative RUNOFF or storage" +
-        listed(negative_, true));
+    add(first_line(negative_), negative_columns_,
+        counted(negative_.count, "record", "records") + " with a negative RUNOFF or storage" +
+            listed(negative_, true));
   }
   if (out_of_order_.count > 0) {
-    add(counted(out_of_order_.count, "record", "records") + " out of order" +
-        listed(out_of_order_, false));
+    add(first_line(out_of_order_), DateColumns,
+        counted(out_of_order_.count, "record", "records") + " out of order" +
+            listed(out_of_order_, false));
   }
   if (undated_.count > 0) {
-    add(counted(undated_.count, "blank or year-0 line", "blank or year-0 lines") +
-        listed(undated_, false) + ", counted for the day before");
+    add(first_line(undated_), DateColumns,
+        counted(undated_.count, "blank or year-0 line", "blank or year-0 lines") +
+            listed(undated_, false) + ", counted for the day before");
   }
   if (after_end_.count > 0) {
-    add(counted(after_end_.count, "record", "records") + " after the common end" +
-        listed(after_end_, false) + ", not written");
+    add(first_line(after_end_), DateColumns,
+        counted(after_end_.count, "record", "records") + " after the common end" +
+            listed(after_end_, false) + ", not written");
   }
   if (unread_.count > 0) {
-    add("line " + std::to_string(unread_.lines.front()) +
-        " is unreadable, so the lines from it on are not read");
+    add(first_line(unread_), columns_from_to(1, record::Layout.length()),
+        "line " + std::to_string(unread_.lines.front()) +
+            " is unreadable, so the lines from it on are not read");
   }
   if (overlong_.count > 0) {
-    add(counted(overlong_.count, "line", "lines") + " longer than the record's " +
-        std::to_string(record::Layout.length()) + " columns, with more than blanks past them (" +
-        overlong_text_ + (overlong_.count > 1 ? ", ..." : "") +
-        "): the fields are most likely shifted");
+    add(first_line(overlong_), overlong_columns_,
+        counted(overlong_.count, "line", "lines") + " longer than the record's " +
+            std::to_string(record::Layout.length()) +
+            " columns, with more than blanks past them (" + overlong_text_ +
+            (overlong_.count > 1 ? ", ..." : "") + "): the fields are most likely shifted");
   }
   if (split_.count > 0) {
-    add(counted(split_.count, "line", "lines") +
-        " with a blank inside a number, which reads as nothing and joins what stands either "
-        "side (" +
-        split_text_ + (split_.count > 1 ? ", ..." : "") + ")");
+    add(first_line(split_), split_columns_,
+        counted(split_.count, "line", "lines") +
+            " with a blank inside a number, which reads as nothing and joins what stands either "
+            "side (" +
+            split_text_ + (split_.count > 1 ? ", ..." : "") + ")");
   }
   if (cut_line_ > 0) {
-    add("the last line " + std::to_string(cut_line_) + " has no line end and only " +
-        std::to_string(cut_length_) + " of " + std::to_string(record::Layout.length()) +
-        " columns, its missing columns read as blanks" +
-        (short_line_ == cut_line_ && !short_text_.empty() ? ": " + short_text_ : std::string()));
+    const bool field_cut = short_line_ == cut_line_ && !short_text_.empty();
+    // The field it cut, or else the columns it lacks.
+    add(cut_line_,
+        field_cut ? short_columns_ : columns_from_to(cut_length_ + 1, record::Layout.length()),
+        "the last line " + std::to_string(cut_line_) + " has no line end and only " +
+            std::to_string(cut_length_) + " of " + std::to_string(record::Layout.length()) +
+            " columns, its missing columns read as blanks" +
+            (field_cut ? ": " + short_text_ : std::string()));
+  }
+  return found;
+}
+
+std::string FileFindings::summary(double area_share, Gaps gaps) const {
+  std::string parts;
+  for (const Finding& finding : list(Lumped{area_share, gaps})) {
+    if (!parts.empty()) parts += "; ";
+    parts += finding.what;
   }
   return parts;
 }

@@ -48,6 +48,14 @@ std::string unreadable_field(std::string_view line);
 // stands either side: bit i for value field i.
 unsigned split_value_fields(std::string_view line);
 
+// One kind of finding on a file, where it is first seen: that line (0 for a kind that stands on
+// no line of the file), its columns there (width 0 for none), and the run's words for the kind.
+struct Finding {
+  std::int64_t line = 0;
+  record::Columns columns{0, 0};
+  std::string what;
+};
+
 // The findings on one daily file: days of the common range with no record, days with more than
 // one (they count more than once), records dated before the one above them, blank or year-0
 // lines after the header, and a last line cut short. One bit a day keeps the pass cheap.
@@ -55,6 +63,9 @@ class FileFindings {
  public:
   // A new file over a range of `days` days from `start_seq`.
   void start(std::int32_t start_seq, std::int64_t days);
+  // The range of a file read on its own, from its first record to its last, which is known only
+  // once it is read: every finding may come before it but `dated`, which comes after.
+  void set_range(std::int32_t start_seq, std::int64_t days);
   // A dated record of day index `day_index` (1 = the start) on line `line`. While the records
   // are the days 1, 2, 3, ... in order, which is nearly always, this is one comparison: the
   // bits of the days are only written from the first record that is not the next day on.
@@ -84,8 +95,9 @@ class FileFindings {
   // month 13), counted by the calendar as the day `seqnum`.
   void off_calendar(std::int64_t line, std::int32_t day, std::int32_t month, std::int32_t year,
                     std::int32_t seqnum);
-  // A record of day index `day_index` with a negative RUNOFF or storage.
-  void negative(std::int64_t day_index) { note(negative_, day_index); }
+  // A record of day index `day_index` on line `line` with a negative RUNOFF or storage among its
+  // `values`.
+  void negative(std::int64_t day_index, std::int64_t line, const float* values);
   // Line `line` of the header reads as a daily record dated `seqnum`: the header is most likely
   // missing, and the file's first records were taken for it.
   void header_reads_as_record(std::int64_t line, std::int32_t seqnum);
@@ -100,9 +112,18 @@ class FileFindings {
   std::int64_t repeated() const { return repeated_.count; }
   // Blank or year-0 lines, and an unreadable line after the last day.
   std::int64_t undated() const { return undated_.count + unread_.count; }
+  // What a day of the lumped series loses, or counts again, where the file lacks or repeats it:
+  // the file's share of the lumped area, and how the run lumps such a day.
+  struct Lumped {
+    double area_share = 0.0;
+    Gaps gaps = Gaps::Keep;
+  };
+  // Each kind found, in the order of the summary, at its first line: its count and its first few
+  // days or lines. Without `lumped` (a file read on its own, outside a run) days missing or
+  // repeated are said without what they do to a lumped day.
+  std::vector<Finding> list(const std::optional<Lumped>& lumped) const;
   // "1 day missing (1995-02-16): the mean of that day leaves out 11.2 % of the area": the kinds
-  // found, each with its count and its first few days or lines. `area_share` is the file's share
-  // of the lumped area, which its missing and repeated days leave out or count again.
+  // of `list`, one after the other.
   std::string summary(double area_share, Gaps gaps) const;
   // What the header note says, for the detail line of a stop it leads to; empty for none.
   const std::string& header_note() const { return header_note_; }
@@ -112,6 +133,13 @@ class FileFindings {
     std::int64_t count = 0;
     std::vector<std::int64_t> days;   // the first few day indexes
     std::vector<std::int64_t> lines;  // the first few line numbers
+  };
+  // A record dated past the day after the one above it: the days it passes over, for the line a
+  // missing day is told on.
+  struct Jump {
+    std::int64_t line = 0;
+    std::int64_t first_day = 0;  // the first day passed over
+    std::int64_t day = 0;        // the record's own
   };
   void note(Kind& kind, std::int64_t day_index, std::int64_t line = 0);
   bool dated_out_of_turn(std::int64_t day_index, std::int64_t line);
@@ -128,20 +156,26 @@ class FileFindings {
   Kind missing_;
   Kind repeated_;
   std::vector<std::int64_t> repeats_;  // the day index of every record of a day seen already
+  std::vector<Jump> jumps_;            // the first few
   Kind out_of_order_;
   Kind undated_;
   Kind after_end_;
   Kind unread_;
   Kind negative_;
+  record::Columns negative_columns_{0, 0};  // of the first negative value
   Kind off_calendar_;
   Kind overlong_;              // longer than the record, with more than blanks past it
   Kind split_;                 // a number with a blank inside it
-  std::string overlong_text_;  // of the first of each
+  std::string overlong_text_;  // of the first of each, and its columns
+  record::Columns overlong_columns_{0, 0};
   std::string split_text_;
+  record::Columns split_columns_{0, 0};
   std::string short_text_;  // the field that the last short line cut, and its line
   std::int64_t short_line_ = 0;
+  record::Columns short_columns_{0, 0};
   std::vector<std::string> off_calendar_texts_;  // of the first few
   std::string header_note_;
+  std::int64_t header_line_ = 0;
   std::int64_t cut_line_ = 0;
   std::size_t cut_length_ = 0;
 };

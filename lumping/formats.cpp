@@ -41,26 +41,50 @@ io::Status read_area(std::int32_t unit, float& area, int& lines, std::string& ar
   return parse_area(line, area) ? io::Success : io::BadRecord;
 }
 
-std::string area_line_slip(std::string_view area_line, float area) {
+std::optional<AreaLineFinding> area_line_finding(std::string_view area_line, float area) {
   const std::string_view field = io::field_columns(area_line, 1, AreaWidth);
   const std::size_t first = field.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos) return std::nullopt;
   const std::string_view number = field.substr(first, field.find_last_not_of(' ') - first + 1);
   const bool split = number.find(' ') != std::string_view::npos;
   const std::string_view rest =
       area_line.size() > AreaWidth ? area_line.substr(AreaWidth) : std::string_view();
   // A number right after the field, or split from it by blanks, is a second number of the line.
   const bool more = rest.find_first_not_of(" \t\r") != std::string_view::npos;
-  if (!split && !more) return {};
   std::array<char, 32> read{};
   std::snprintf(read.data(), read.size(), "%.7g", static_cast<double>(area));
+  const record::Columns area_columns = {1, AreaWidth};
   if (more) {
-    return "line 2 holds more than one number (" + diagnostics::quoted(area_line) +
-           "), and its columns 1-13 " + diagnostics::quoted(field) + " read as the area " +
-           read.data() + ": the file's first line, its title, is most likely missing";
+    return AreaLineFinding{true,
+                           {1, area_line.find_last_not_of(" \t\r") + 1},
+                           "line 2 holds more than one number (" + diagnostics::quoted(area_line) +
+                               "), and its columns 1-13 " + diagnostics::quoted(field) +
+                               " read as the area " + read.data() +
+                               ": the file's first line, its title, is most likely missing"};
   }
-  return "the area (columns 1-13) " + diagnostics::quoted(field) +
-         " has digits split by blanks, which read as one number, " + read.data();
+  if (split) {
+    return AreaLineFinding{true, area_columns,
+                           "the area (columns 1-13) " + diagnostics::quoted(field) +
+                               " has digits split by blanks, which read as one number, " +
+                               read.data()};
+  }
+  if (field.find('.') == std::string_view::npos &&
+      field.find_first_of("0123456789") != std::string_view::npos) {
+    return AreaLineFinding{false, area_columns,
+                           "the area " + diagnostics::quoted(field) +
+                               " is written without a decimal point, so it reads as " +
+                               read.data() + " (six implied decimals)"};
+  }
+  return std::nullopt;
+}
+
+bool header_line_reads_as_record(std::string_view line, record::RecordDate& date) {
+  record::DailyRecord daily;
+  if (!record::parse_daily_record(line, daily) || daily.date.year <= wenloutil::BaseYear) {
+    return false;
+  }
+  date = daily.date;
+  return true;
 }
 
 std::string skip_daily_header(std::int32_t unit, HeaderRecord* as_record) {
@@ -69,11 +93,7 @@ std::string skip_daily_header(std::int32_t unit, HeaderRecord* as_record) {
     const std::string_view line = io::read_line_or_exit(unit);
     if (line_number == 1) first.assign(line);
     if (as_record == nullptr || as_record->line != 0) continue;
-    record::DailyRecord daily;
-    if (record::parse_daily_record(line, daily) && daily.date.year > wenloutil::BaseYear) {
-      as_record->line = line_number;
-      as_record->date = daily.date;
-    }
+    if (header_line_reads_as_record(line, as_record->date)) as_record->line = line_number;
   }
   return first;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,11 +46,18 @@ bool parse_area(std::string_view line, float& area);
 // field io::BadRecord.
 io::Status read_area(std::int32_t unit, float& area, int& lines, std::string& area_line);
 
-// What line 2 of a parameter file shows of a slip in its layout, read as `area`: more than one
-// number on the line (its title line most likely missing, so that the constants' line was read),
-// or digits of the area field split by blanks, which the field rules join into one number; empty
-// for none. The run, Python and R say it in these words.
-std::string area_line_slip(std::string_view area_line, float area);
+// What line 2 of a parameter file shows, read as `area`: a slip in its layout, either more than
+// one number on the line (its title line most likely missing, so that the constants' line was
+// read) or digits of the area field split by blanks, which the field rules join into one number;
+// else an area written without a decimal point, which six implied decimals make a millionth of
+// what was meant. With the columns it stands in (the line's numbers, or the area's field); none
+// for a line without either. The run, Python and R say it in these words.
+struct AreaLineFinding {
+  bool slip = false;  // a slip in the layout, not the missing point
+  record::Columns columns{0, 0};
+  std::string what;
+};
+std::optional<AreaLineFinding> area_line_finding(std::string_view area_line, float area);
 // Skips the three header lines of a daily file and returns the first (the basin line); a file of
 // fewer ends the process with the I/O layer's report.
 // When `as_record` is given, it gets the first header line that reads as a dated daily record
@@ -59,6 +67,8 @@ struct HeaderRecord {
   record::RecordDate date;
 };
 std::string skip_daily_header(std::int32_t unit, HeaderRecord* as_record = nullptr);
+// Whether a header line reads as a daily record dated after the base year, and its date.
+bool header_line_reads_as_record(std::string_view line, record::RecordDate& date);
 // The number of days of a month of the proleptic Gregorian calendar; 0 for a month that is none
 // (0, 13).
 std::uint32_t month_length(std::int32_t month, std::int32_t year);

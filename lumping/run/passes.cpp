@@ -76,17 +76,10 @@ Stop LumpingRun::area_pass() {
     }
     subbasin_area_[static_cast<std::size_t>(subbasin - 1)] = area;
     area_read_[static_cast<std::size_t>(subbasin - 1)] = true;
-    // Six implied decimals make an area written without its point a millionth of what was meant.
-    const std::string_view field = io::field_columns(area_line, 1, AreaWidth);
-    if (std::string slip = area_line_slip(area_line, area); !slip.empty()) {
-      area_findings_.push_back({subbasin, AreaFindingKind::LineSlip, std::move(slip)});
-    } else if (field.find('.') == std::string_view::npos &&
-               field.find_first_of("0123456789") != std::string_view::npos) {
-      area_findings_.push_back({subbasin, AreaFindingKind::WithoutPoint,
-                                "the area " + diagnostics::quoted(field) +
-                                    " is written without a decimal point, so it reads as " +
-                                    number_text(static_cast<double>(area)) +
-                                    " (six implied decimals)"});
+    if (std::optional<AreaLineFinding> finding = area_line_finding(area_line, area)) {
+      area_findings_.push_back(
+          {subbasin, finding->slip ? AreaFindingKind::LineSlip : AreaFindingKind::WithoutPoint,
+           std::move(finding->what)});
     }
   }
   // The area that a run lumps: that of each sub-basin with a daily file. A sub-basin with an area
@@ -398,14 +391,18 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
       }
       // After the range's last day: noted, not added.
       note_date(day_index, on_calendar);
-      if (record::any_negative_by_column(daily.values)) findings.negative(day_index);
+      if (record::any_negative_by_column(daily.values)) {
+        findings.negative(day_index, line_number, daily.values.data());
+      }
       status = record::read_daily_record(reader, daily, memo, line);
       continue;
     }
     if (note_date(day_index, on_calendar) && count_once) [[unlikely]] {
-      if (record::any_negative_by_column(daily.values)) findings.negative(day_index);
+      if (record::any_negative_by_column(daily.values)) {
+        findings.negative(day_index, line_number, daily.values.data());
+      }
     } else if (record::add_weighted(sums[day_index - 1], daily.values, area, exact)) [[unlikely]] {
-      findings.negative(day_index);
+      findings.negative(day_index, line_number, daily.values.data());
     }
     if (sum_runoff) {
       runoff_sum += static_cast<double>(daily.values[0]);
