@@ -15,8 +15,6 @@
 #include "bindings.h"
 #include "daily_reading.h"
 #include "diagnostics.h"
-#include "formats.h"
-#include "io/fields.h"
 #include "io/units.h"
 #include "record/read_path.h"
 #include "record/record.h"
@@ -36,12 +34,6 @@ std::int32_t free_unit() {
   if (const auto unit = lumping::highest_free_unit()) return *unit;
   throw std::runtime_error("every unit of the I/O layer is in use");
 }
-
-// A free unit, closed again however the reading ends.
-class OpenFile : public lumping::ClosingUnit {
- public:
-  OpenFile() : ClosingUnit(free_unit()) {}
-};
 
 // A failure to open or read a file as Python's own: OSError with the system's error number (so
 // FileNotFoundError, IsADirectoryError, ...) and the file's name, or with the I/O layer's text
@@ -63,16 +55,21 @@ class OpenFile : public lumping::ClosingUnit {
   throw py::error_already_set();
 }
 
-void open_or_raise(const OpenFile& file, const std::string& name, const py::object& path) {
-  if (const io::Status status = io::open_existing(file.unit(), name); status != io::Success) {
-    raise_os_error(status, path);
-  }
-}
-
 // Where a line that does not read stands: the line number, the first column of the field that
 // does not read and what was found there, in the words of lump's detail lines.
-py::tuple unreadable_line(std::int64_t line_number, std::size_t column, const std::string& what) {
-  return py::make_tuple(line_number, column, what);
+py::tuple unreadable_line(const lumping::BadLine& bad) {
+  return py::make_tuple(bad.line, bad.column, bad.what);
+}
+
+// What the run would say of a file: (line, first column, last column, what) a finding, the line
+// and the columns 0 where it stands on none.
+py::list finding_tuples(const std::vector<lumping::diagnostics::Finding>& findings) {
+  py::list tuples;
+  for (const lumping::diagnostics::Finding& finding : findings) {
+    const std::size_t last = finding.columns.width == 0 ? 0 : finding.columns.end();
+    tuples.append(py::make_tuple(finding.line, finding.columns.first, last, finding.what));
+  }
+  return tuples;
 }
 
 // The day number of 1 January 1970, numpy's day 0.
@@ -104,10 +101,8 @@ py::dict read_daily_file(const std::string& name, const py::object& path) {
   for (const std::string& line : reading.header) header.append(py::bytes(line));
   result["header"] = header;
   result["bad_line"] = py::none();
-  if (reading.bad_line) {
-    result["bad_line"] =
-        unreadable_line(reading.bad_line->line, reading.bad_line->column, reading.bad_line->what);
-  }
+  if (reading.bad_line) result["bad_line"] = unreadable_line(*reading.bad_line);
+  result["findings"] = finding_tuples(reading.findings);
   const std::int64_t epoch = unix_epoch_seqnum();
   std::vector<std::int64_t> days(reading.seqnums.size());
   std::transform(reading.seqnums.begin(), reading.seqnums.end(), days.begin(),
@@ -121,33 +116,17 @@ py::dict read_daily_file(const std::string& name, const py::object& path) {
   return result;
 }
 
-// A parameter file's area, as the run reads it: line 2, columns 1-13, 6 implied decimals. A file
-// without a line 2 or a line 2 that holds no area gives None and where the problem is.
+// A parameter file's area, as the run reads it: line 2, columns 1-13, 6 implied decimals, and
+// what the run would say of that line. A file without a line 2 or a line 2 that holds no area
+// gives None and where the problem is.
 py::tuple read_area_file(const std::string& name, const py::object& path) {
   const FreshErrorState fresh;
-  OpenFile file;
-  open_or_raise(file, name, path);
-  float area = 0.0f;
-  int lines = 0;
-  std::string area_line;
-  const io::Status status = lumping::read_area(file.unit(), area, lines, area_line);
-  if (status == io::Success) return py::make_tuple(static_cast<double>(area), py::none());
-  if (status == io::EndOfFile) {
-    return py::make_tuple(
-        py::none(),
-        unreadable_line(0, 0,
-                        lines == 0 ? "the file is empty; its line 2 holds the area"
-                                   : "the file ends after line 1; line 2 holds the area"));
-  }
-  if (status == io::BadRecord) {
-    return py::make_tuple(
-        py::none(), unreadable_line(2, 1,
-                                    "columns 1-13 " +
-                                        lumping::diagnostics::quoted(
-                                            io::field_columns(area_line, 1, lumping::AreaWidth)) +
-                                        " hold no area"));
-  }
-  raise_os_error(status, path);
+  const lumping::AreaFileReading reading = lumping::read_area_file(free_unit(), name);
+  if (reading.failure != io::Success) raise_os_error(reading.failure, path);
+  const py::list findings = finding_tuples(reading.findings);
+  if (reading.problem)
+    return py::make_tuple(py::none(), unreadable_line(*reading.problem), findings);
+  return py::make_tuple(static_cast<double>(*reading.area), py::none(), findings);
 }
 
 std::vector<std::string> read_path_names() {
@@ -171,12 +150,14 @@ void bind_daily_files(py::module_& module) {
     names[k] = py::str(std::string(record::ValueNames[k]));
   }
   module.attr("VALUE_NAMES") = names;
-  module.def("read_daily_file", &read_daily_file, py::arg("name"), py::arg("path"),
-             "The header lines, day numbers, values, undated line count and first unreadable "
-             "line of a daily file. `name` is the file's name as bytes for the system, `path` "
-             "the name the messages give.");
+  module.def(
+      "read_daily_file", &read_daily_file, py::arg("name"), py::arg("path"),
+      "The header lines, day numbers, values, undated line count, first unreadable line "
+      "and findings of a daily file. `name` is the file's name as bytes for the system, `path` "
+      "the name the messages give.");
   module.def("read_area_file", &read_area_file, py::arg("name"), py::arg("path"),
-             "(area, None), or (None, (line, column, what)) when line 2 holds no area.");
+             "(area, None, findings), or (None, (line, column, what), findings) when line 2 "
+             "holds no area; findings are (line, first column, last column, what).");
   module.def("read_paths", &read_path_names,
              "The record read paths this build and processor have, from the exact one to the "
              "fastest.");

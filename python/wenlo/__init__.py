@@ -26,6 +26,7 @@ import os
 import platform
 import stat
 import sys
+import warnings
 from collections import namedtuple
 
 
@@ -84,7 +85,8 @@ from ._calendar import (
 )
 
 __all__ = [
-    "COLUMNS", "FormatError", "LumpError", "LumpWarning", "Basin", "DailyArrays",
+    "COLUMNS", "FormatError", "Finding", "FindingWarning", "LumpError", "LumpWarning", "Basin",
+    "DailyArrays",
     "read_daily", "read_area", "read_basin", "lump",
     "datesequence", "sequencedate", "juliandaytoseqnum", "seqnumtojulianday", "daysinmonth",
     "islastdayofmonth", "enddayofqtrmon", "qtrmonnumber", "isfirstdayofqtrmon",
@@ -99,32 +101,100 @@ HEADER_LINES = 3
 SUBBASINS = range(1, 23)
 
 
-class FormatError(ValueError):
-    """A file that does not read as the run reads it. The message is lump's detail line without
-    the program's name, "FILE:LINE: what was found"; `path`, `line` and `column` (the first
-    column of the field that does not read) say where, `line` and `column` None where the
-    problem is the file's length."""
+def _located(path, line, columns, what):
+    """lump's detail line without the program's name, "FILE:LINE: what", with the columns of a
+    finding after the line: "FILE:LINE: columns 31-41: what"."""
+    if not line:
+        return f"{path}: {what}"
+    if columns is None:
+        return f"{path}:{line}: {what}"
+    return f"{path}:{line}: columns {columns[0]}-{columns[1]}: {what}"
 
-    def __init__(self, path, line, column, what):
+
+class FormatError(ValueError):
+    """A file that does not read as the run reads it, or (on_finding="error") one the run would
+    warn about. The message is lump's detail line without the program's name, "FILE:LINE: what
+    was found"; `path`, `line` and `column` (the first column of the field that does not read)
+    say where, `line` and `column` None where the problem is the file's length. For a finding,
+    `columns` is (first, last) and the message is the FindingWarning's; else None."""
+
+    def __init__(self, path, line, column, what, columns=None):
         self.path = path
         self.line = line
         self.column = column
         self.what = what
-        super().__init__(f"{path}:{line}: {what}" if line else f"{path}: {what}")
+        self.columns = columns
+        super().__init__(_located(path, line, columns, what))
 
     def __reduce__(self):
-        return type(self), (self.path, self.line, self.column, self.what)
+        return type(self), (self.path, self.line, self.column, self.what, self.columns)
+
+
+Finding = namedtuple("Finding", "path line columns what")
+Finding.__doc__ = """What lump says of a file that it reads but that is not as the model writes
+it: `path`, `line` (None for a finding on no line), `columns` ((first, last), counted from 1, or
+None) and `what`, in lump's words."""
+
+
+class FindingWarning(UserWarning):
+    """A finding of lump on a file that the readers read: a line longer than the record with
+    more than blanks past column 74, a number split by blanks, a last line cut short, a blank or
+    year-0 line, records out of order, a repeated day, a day missing between the first record and
+    the last, a day dated on no day of the calendar, a negative value, a header line that reads
+    as a record; for a parameter file, a line 2 that holds more than one number or an area with
+    split digits or without a decimal point. The message is "FILE:LINE: columns A-B: what";
+    `path`, `line`, `columns` and `what` are those of its Finding."""
+
+    def __init__(self, path, line, columns, what):
+        self.path = path
+        self.line = line
+        self.columns = columns
+        self.what = what
+        super().__init__(_located(path, line, columns, what))
+
+    def __reduce__(self):
+        return type(self), (self.path, self.line, self.columns, self.what)
+
+    @property
+    def finding(self):
+        return Finding(self.path, self.line, self.columns, self.what)
 
 
 class DailyArrays(namedtuple("DailyArrays", "dates values")):
     """A daily file as numpy arrays: `dates` (datetime64[D]) and `values` ((n, 6) float32, the
-    columns of COLUMNS). Like a DataFrame's attrs, `header`, `undated_lines` and
-    `stopped_at_line` tell the rest."""
+    columns of COLUMNS). Like a DataFrame's attrs, `header`, `undated_lines`,
+    `stopped_at_line` and `findings` tell the rest."""
 
 
 Basin = namedtuple("Basin", "areas daily")
 Basin.__doc__ = """A basin's sub-basins: `areas` by sub-basin number (a pandas.Series, or a dict
 with as_frame=False) and `daily`, a dict of each sub-basin's daily series by number."""
+
+
+_ON_FINDING = ("warn", "error", "ignore")
+
+
+def _check_on_finding(on_finding):
+    if on_finding not in _ON_FINDING:
+        raise ValueError(f"on_finding must be 'warn', 'error' or 'ignore', not {on_finding!r}")
+
+
+def _findings(shown, raw):
+    """The Findings of the compiled reader's (line, first column, last column, what)."""
+    return [Finding(shown, line or None, (first, last) if first else None, what)
+            for line, first, last, what in raw]
+
+
+def _report(findings, on_finding):
+    """Each finding as a FindingWarning, or the first as a FormatError."""
+    if on_finding == "error" and findings:
+        path, line, columns, what = findings[0]
+        raise FormatError(path, line, columns[0] if columns else None, what, columns)
+    if on_finding == "warn":
+        for finding in findings:
+            # Shown at the line that called read_daily, read_area or read_basin: above this,
+            # _read_daily or _read_area, and the public function.
+            warnings.warn(FindingWarning(*finding), stacklevel=4)
 
 
 def _names(path):
@@ -155,7 +225,7 @@ def _pandas_dates(dates, path):
     return (days * _DAY_NANOSECONDS).view("datetime64[ns]")
 
 
-def read_daily(path, on_bad_line="error", *, as_frame=True):
+def read_daily(path, on_bad_line="error", *, as_frame=True, on_finding="warn"):
     """Reads a daily file: three header lines, then one record a line (the date DDMMYYYY in
     columns 1-8, then RUNOFF, USZM, LSZM, GROUND, SURFACE and SNOW, 11 columns each).
 
@@ -167,16 +237,32 @@ def read_daily(path, on_bad_line="error", *, as_frame=True):
 
     A line that does not read raises FormatError (on_bad_line="error"), or ends the series
     there, as it ends the run's reading (on_bad_line="stop"; attrs["stopped_at_line"] is its
-    line number, else None). A line longer than 1 MiB (1048576 bytes) raises OSError naming the
-    file and the line, as it ends the run with a report; so does a file that cannot be opened or
-    read (FileNotFoundError, IsADirectoryError, ...).
+    line number, else None).
+
+    What lump would say of the file as the only one of its basin (the range from its first
+    record to its last) is a FindingWarning each, one a kind at its first line: lines longer
+    than the record with more than blanks past column 74 (most likely shifted), numbers split by
+    blanks, a last line cut short (the field it cut named), blank or year-0 lines, records out
+    of order, repeated days, days missing between the first record and the last, records dated
+    on no day of the calendar, negative values, a header line that reads as a record. The values
+    are read as the run reads them all the same. on_finding="error" raises FormatError for the
+    first instead, "ignore" issues none; attrs["findings"] holds them as Findings either way.
+
+    A line longer than 1 MiB (1048576 bytes) raises OSError naming the file and the line, as it
+    ends the run with a report; so does a file that cannot be opened or read
+    (FileNotFoundError, IsADirectoryError, ...).
 
     With as_frame=False: a DailyArrays (dates, values) of numpy arrays instead, without pandas.
 
     Not for use from several threads at once.
     """
+    return _read_daily(path, on_bad_line, as_frame, on_finding)
+
+
+def _read_daily(path, on_bad_line, as_frame, on_finding):
     if on_bad_line not in ("error", "stop"):
         raise ValueError(f"on_bad_line must be 'error' or 'stop', not {on_bad_line!r}")
+    _check_on_finding(on_finding)
     name, shown = _names(path)
     raw = _wenlo.read_daily_file(name, shown)
     header = [line.decode("utf-8", "replace") for line in raw["header"]]
@@ -193,15 +279,18 @@ def read_daily(path, on_bad_line="error", *, as_frame=True):
         if on_bad_line == "error":
             raise FormatError(shown, line, column, what)
         stopped_at_line = line
+    findings = _findings(shown, raw["findings"])
+    _report(findings, on_finding)
     attrs = {
         "path": shown,
         "header": header,
         "undated_lines": raw["undated_lines"],
         "stopped_at_line": stopped_at_line,
+        "findings": findings,
     }
     if not as_frame:
         arrays = DailyArrays(raw["days"], raw["values"])
-        for key in ("header", "undated_lines", "stopped_at_line"):
+        for key in ("header", "undated_lines", "stopped_at_line", "findings"):
             setattr(arrays, key, attrs[key])
         return arrays
     import pandas as pd
@@ -212,25 +301,40 @@ def read_daily(path, on_bad_line="error", *, as_frame=True):
     return frame
 
 
-def read_area(path):
+def read_area(path, *, on_finding="warn"):
     """The area of a sub-basin's parameter file, as the run reads it: line 2, columns 1-13, with
     6 implied decimals, a float32 value (returned as a float). A file without a line 2, or a
-    line 2 that holds no area, raises FormatError. Not for use from several threads at once."""
+    line 2 that holds no area, raises FormatError.
+
+    A line 2 that holds more than one number (the title line most likely missing, so that the
+    constants' line was read), an area whose digits are split by blanks, or one written without
+    a decimal point (a millionth of what was meant) is a FindingWarning, in lump's words; the
+    area is the one the run reads all the same. on_finding="error" raises FormatError instead,
+    "ignore" issues none. Not for use from several threads at once."""
+    return _read_area(path, on_finding)
+
+
+def _read_area(path, on_finding):
+    _check_on_finding(on_finding)
     name, shown = _names(path)
-    area, problem = _wenlo.read_area_file(name, shown)
+    area, problem, findings = _wenlo.read_area_file(name, shown)
     if problem is not None:
         line, column, what = problem
         raise FormatError(shown, line or None, column or None, what)
+    _report(_findings(shown, findings), on_finding)
     return area
 
 
-def read_basin(directory, on_bad_line="error", *, as_frame=True):
+def read_basin(directory, on_bad_line="error", *, as_frame=True, on_finding="warn"):
     """The sub-basins of a basin directory: the area of every parameter file Param01.SUP to
     Param22.SUP that is there (a pandas.Series of float32 by sub-basin number) and the daily
     series of every OUTPUT01.SUP to OUTPUT22.SUP that is there (a dict by number, each as
-    read_daily reads it). Returns a Basin (areas, daily). A directory that is not there raises
-    FileNotFoundError, a name that is no directory NotADirectoryError, as lump -C refuses them.
-    Not for use from several threads at once."""
+    read_daily reads it). Returns a Basin (areas, daily). Each file's findings are as read_area
+    and read_daily give them (on_finding); those that only a run finds, against the other files
+    of the basin (days missing from the common range, a sub-basin left out), are lump()'s. A
+    directory that is not there raises FileNotFoundError, a name that is no directory
+    NotADirectoryError, as lump -C refuses them. Not for use from several threads at once."""
+    _check_on_finding(on_finding)
     directory = os.fspath(directory)
     if not stat.S_ISDIR(os.stat(directory).st_mode):
         raise NotADirectoryError(errno.ENOTDIR, os.strerror(errno.ENOTDIR), directory)
@@ -239,10 +343,10 @@ def read_basin(directory, on_bad_line="error", *, as_frame=True):
     for number in SUBBASINS:
         parameters = os.path.join(directory, f"Param{number:02d}.SUP")
         if os.path.lexists(parameters):
-            areas[number] = read_area(parameters)
+            areas[number] = _read_area(parameters, on_finding)
         series = os.path.join(directory, f"OUTPUT{number:02d}.SUP")
         if os.path.lexists(series):
-            daily[number] = read_daily(series, on_bad_line, as_frame=as_frame)
+            daily[number] = _read_daily(series, on_bad_line, as_frame, on_finding)
     if as_frame:
         import pandas as pd
 

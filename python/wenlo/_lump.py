@@ -1,6 +1,7 @@
 """wenlo.lump: the lumping run, as the lump program makes it, in a process of its own."""
 
 import os
+import re
 import shutil
 import subprocess
 import warnings
@@ -27,6 +28,27 @@ class LumpError(RuntimeError):
 
 class LumpWarning(UserWarning):
     """A warning of lump about a daily file that lumps but is not one record a day."""
+
+
+# "lump: warning: OUTPUT02.SUP: what" for a daily file, "lump: warning: Param03.SUP:2: what" for
+# the area line of a parameter file. The names are the basin's own, which hold no colon.
+_WARNING = re.compile(r"[^:]*: warning: (?P<name>[^:]+?)(?::(?P<line>[0-9]+))?: (?P<what>.*)")
+
+
+def _run_findings(lines, directory):
+    """The Findings of lump's warning lines: one a line, the path in `directory`, the line where
+    the warning names one (line 2 of a parameter file), the columns None (a daily file's warning
+    sums up the whole file: its kinds, each with its count and first days or lines)."""
+    from . import Finding
+
+    findings = []
+    for line in lines:
+        match = _WARNING.fullmatch(line)
+        if match:
+            number = match["line"]
+            findings.append(Finding(os.path.join(directory, match["name"]),
+                                    int(number) if number else None, None, match["what"]))
+    return findings
 
 
 def _recorded_program():
@@ -61,7 +83,11 @@ def lump(directory, *, program=None, strict=False, quiet=False, csv=None, netcdf
     strict=True makes every finding about the data a stop (--strict), quiet=True leaves lump's
     warnings out (--quiet). csv, netcdf, report and plot name further outputs of the same run
     (--csv FILE etc.), relative to the basin's directory as lump takes them. Without quiet,
-    lump's warnings are issued as LumpWarning and kept in attrs["warnings"].
+    lump's warnings are issued as LumpWarning and kept in attrs["warnings"], and the run's
+    findings in attrs["findings"], a Finding each warning on a file: its path, the line where
+    the warning names one (line 2 of a parameter file) else None, columns None, and lump's
+    words. These include what only the run finds against the other files of the basin: days
+    missing from the common range, a sub-basin left out, an area of 0, a file not read.
 
     A run that ends without writing OUTPUTDM.SUP raises LumpError with its stop text, detail
     line and exit status. `program` names the lump to run; by default the one installed with
@@ -96,6 +122,8 @@ def lump(directory, *, program=None, strict=False, quiet=False, csv=None, netcdf
     found = [line for line in lines if line]
     for line in found:
         warnings.warn(line, LumpWarning, stacklevel=2)
-    series = read_daily(os.path.join(directory, "OUTPUTDM.SUP"))
+    # What lump wrote is read as it stands: the run has said what it found.
+    series = read_daily(os.path.join(directory, "OUTPUTDM.SUP"), on_finding="ignore")
     series.attrs["warnings"] = found
+    series.attrs["findings"] = _run_findings(found, directory)
     return series
