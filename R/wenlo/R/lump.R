@@ -54,6 +54,22 @@ option_argument <- function(option, name) {
   paste0(option, "=", name)
 }
 
+# The run's findings, from lump's warning lines: "lump: warning: OUTPUT02.SUP: what" for a daily
+# file, "lump: warning: Param03.SUP:2: what" for the area line of a parameter file (the basin's
+# own names, which hold no colon). One row a line, the path in the basin's directory; the
+# columns are NA, as a daily file's warning sums up the whole file.
+WARNING_LINE <- "^[^:]*: warning: ([^:]+?)(:([0-9]+))?: (.*)$"
+
+run_findings <- function(lines, directory) {
+  lines <- lines[grepl(WARNING_LINE, lines, perl = TRUE)]
+  part <- function(k) sub(WARNING_LINE, paste0("\\", k), lines, perl = TRUE)
+  line <- suppressWarnings(as.numeric(part(3L)))
+  data.frame(path = if (length(lines)) file.path(directory, part(1L)) else character(0),
+             line = line, first_column = rep(NA_real_, length(lines)),
+             last_column = rep(NA_real_, length(lines)), what = part(4L),
+             stringsAsFactors = FALSE)
+}
+
 lump <- function(dir, program = NULL, strict = FALSE, quiet = FALSE, csv = NULL, netcdf = NULL,
                  report = NULL, plot = NULL, timeout = 0) {
   executable <- lump_program(program)
@@ -102,7 +118,9 @@ lump <- function(dir, program = NULL, strict = FALSE, quiet = FALSE, csv = NULL,
     warning(structure(class = c("wenlo_lump_warning", "warning", "condition"),
                       list(message = line, call = NULL)))
   }
-  series <- read_daily(file.path(directory, "OUTPUTDM.SUP"))
+  # What lump wrote is read as it stands: the run has said what it found.
+  series <- read_daily(file.path(directory, "OUTPUTDM.SUP"), on_finding = "ignore")
   attr(series, "warnings") <- found
+  attr(series, "findings") <- run_findings(found, directory)
   series
 }

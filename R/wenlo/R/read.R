@@ -28,8 +28,28 @@ header_text <- function(bytes) {
   iconv(list(bytes), "UTF-8", "UTF-8", sub = "\uFFFD")
 }
 
-read_daily <- function(path, on_bad_line = c("error", "stop")) {
+# The findings of the compiled reader as a data frame with the file's path in front.
+findings_frame <- function(path, raw) {
+  cbind(data.frame(path = rep(path, nrow(raw)), stringsAsFactors = FALSE), raw)
+}
+
+# Each finding as a wenlo_finding warning, or the first as a wenlo_format_error.
+report_findings <- function(findings, on_finding) {
+  if (on_finding == "ignore" || nrow(findings) == 0L) return(invisible())
+  for (k in seq_len(nrow(findings))) {
+    row <- findings[k, ]
+    columns <- if (is.na(row$first_column)) NULL else c(row$first_column, row$last_column)
+    if (on_finding == "error") {
+      stop(format_error(row$path, row$line, row$first_column, row$what, columns))
+    }
+    warning(finding_warning(row$path, row$line, columns, row$what))
+  }
+}
+
+read_daily <- function(path, on_bad_line = c("error", "stop"),
+                       on_finding = c("warn", "error", "ignore")) {
   on_bad_line <- match.arg(on_bad_line)
+  on_finding <- match.arg(on_finding)
   raw <- .read_daily_file(system_name(path))
   if (!is.null(raw$failure)) stop(file_error(path, raw$failure))
   header <- vapply(raw$header, header_text, "")
@@ -47,15 +67,18 @@ read_daily <- function(path, on_bad_line = c("error", "stop")) {
     if (on_bad_line == "error") stop(format_error(path, bad$line, bad$column, bad$what))
     stopped_at_line <- bad$line
   }
+  findings <- findings_frame(path, raw$findings)
+  report_findings(findings, on_finding)
   days <- raw$days
   class(days) <- "Date"
   frame <- c(list(date = days), raw$values)
   structure(frame, class = "data.frame", row.names = c(NA_integer_, -length(days)),
             path = path, header = header, undated_lines = raw$undated_lines,
-            stopped_at_line = stopped_at_line)
+            stopped_at_line = stopped_at_line, findings = findings)
 }
 
-read_area <- function(path) {
+read_area <- function(path, on_finding = c("warn", "error", "ignore")) {
+  on_finding <- match.arg(on_finding)
   raw <- .read_area_file(system_name(path))
   if (!is.null(raw$failure)) stop(file_error(path, raw$failure))
   if (!is.null(raw$problem)) {
@@ -64,6 +87,7 @@ read_area <- function(path) {
     column <- if (problem$column == 0) NA_real_ else problem$column
     stop(format_error(path, line, column, problem$what))
   }
+  report_findings(findings_frame(path, raw$findings), on_finding)
   raw$area
 }
 
@@ -74,15 +98,21 @@ is_there <- function(path) {
   file.exists(path) || (!is.na(link) && nzchar(link))
 }
 
-read_basin <- function(dir, on_bad_line = c("error", "stop")) {
+read_basin <- function(dir, on_bad_line = c("error", "stop"),
+                       on_finding = c("warn", "error", "ignore")) {
   on_bad_line <- match.arg(on_bad_line)
+  on_finding <- match.arg(on_finding)
   areas <- structure(numeric(0), names = character(0))
   daily <- structure(list(), names = character(0))
   for (number in SUBBASINS) {
     parameters <- file.path(dir, sprintf("Param%02d.SUP", number))
-    if (is_there(parameters)) areas[as.character(number)] <- read_area(parameters)
+    if (is_there(parameters)) {
+      areas[as.character(number)] <- read_area(parameters, on_finding)
+    }
     series <- file.path(dir, sprintf("OUTPUT%02d.SUP", number))
-    if (is_there(series)) daily[[as.character(number)]] <- read_daily(series, on_bad_line)
+    if (is_there(series)) {
+      daily[[as.character(number)]] <- read_daily(series, on_bad_line, on_finding)
+    }
   }
   list(areas = areas, daily = daily)
 }

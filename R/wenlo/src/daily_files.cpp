@@ -14,9 +14,7 @@
 
 #include "daily_reading.h"
 #include "diagnostics.h"
-#include "formats.h"
 #include "glue.h"
-#include "io/fields.h"
 #include "io/units.h"
 #include "record/read_path.h"
 #include "record/record.h"
@@ -30,20 +28,16 @@ using record::Layout;
 
 constexpr std::size_t ValueCount = Layout.value_count;
 
-// The files are read on a unit of the I/O layer's table like any other, closed again however
-// the reading ends.
-using lumping::ClosingUnit;
+// The files are read on a unit of the I/O layer's table like any other, closed again by the
+// shared reader however the reading ends.
 std::optional<std::int32_t> free_unit() {
   return lumping::highest_free_unit();
 }
 
 // Where a line that does not read stands: its number, the first column of the field that does
 // not read and what was found there, in the words of lump's detail lines.
-struct Unreadable {
-  std::int64_t line = 0;
-  std::size_t column = 0;
-  std::string what;
-};
+using Unreadable = lumping::BadLine;
+using lumping::diagnostics::Finding;
 
 // A file that could not be opened or read: the I/O layer's status (a system error number, or
 // one of the layer's own refusals) and its text.
@@ -59,6 +53,7 @@ struct DailyReading {
   std::array<std::vector<double>, ValueCount> values;
   std::int64_t undated = 0;
   std::optional<Unreadable> bad_line;
+  std::vector<Finding> findings;
 };
 
 FileFailure failure_of(io::Status status) {
@@ -90,9 +85,8 @@ DailyReading read_daily(const std::string& name) {
   }
   reading.header = read.header;
   reading.undated = read.undated;
-  if (read.bad_line) {
-    reading.bad_line = Unreadable{read.bad_line->line, read.bad_line->column, read.bad_line->what};
-  }
+  reading.bad_line = read.bad_line;
+  reading.findings = read.findings;
   const std::int64_t epoch = unix_epoch_seqnum();
   reading.days.reserve(read.seqnums.size());
   for (auto& column : reading.values) column.reserve(read.seqnums.size());
@@ -109,9 +103,11 @@ struct AreaReading {
   std::optional<FileFailure> failure;
   std::optional<double> area;
   Unreadable problem;  // where the area is not, when there is none
+  std::vector<Finding> findings;
 };
 
-// A parameter file's area, as the run reads it: line 2, columns 1-13, 6 implied decimals.
+// A parameter file's area, as the run reads it: line 2, columns 1-13, 6 implied decimals, and
+// what the run would say of that line.
 AreaReading read_area(const std::string& name) {
   const FreshErrorState fresh;
   AreaReading reading;
@@ -120,30 +116,15 @@ AreaReading read_area(const std::string& name) {
     reading.failure = FileFailure{io::Success, "every unit of the I/O layer is in use"};
     return reading;
   }
-  ClosingUnit file(*unit);
-  if (const io::Status status = io::open_existing(file.unit(), name); status != io::Success) {
-    reading.failure = failure_of(status);
-    return reading;
-  }
-  float area = 0.0f;
-  int lines = 0;
-  std::string area_line;
-  const io::Status status = lumping::read_area(file.unit(), area, lines, area_line);
-  if (status == io::Success) {
-    reading.area = static_cast<double>(area);
-  } else if (status == io::EndOfFile) {
-    reading.problem = {0, 0,
-                       lines == 0 ? "the file is empty; its line 2 holds the area"
-                                  : "the file ends after line 1; line 2 holds the area"};
-  } else if (status == io::BadRecord) {
-    reading.problem = {
-        2, 1,
-        "columns 1-13 " +
-            lumping::diagnostics::quoted(io::field_columns(area_line, 1, lumping::AreaWidth)) +
-            " hold no area"};
+  const lumping::AreaFileReading read = lumping::read_area_file(*unit, name);
+  if (read.failure != io::Success) {
+    reading.failure = failure_of(read.failure);
+  } else if (read.problem) {
+    reading.problem = *read.problem;
   } else {
-    reading.failure = failure_of(status);
+    reading.area = static_cast<double>(*read.area);
   }
+  reading.findings = read.findings;
   return reading;
 }
 
@@ -159,6 +140,27 @@ Rcpp::List unreadable_object(const Unreadable& unreadable) {
   return Rcpp::List::create(Rcpp::Named("line") = static_cast<double>(unreadable.line),
                             Rcpp::Named("column") = static_cast<double>(unreadable.column),
                             Rcpp::Named("what") = unreadable.what);
+}
+
+// What the run would say of a file: a data frame of one finding a row, the line and the columns
+// NA where it stands on none. The texts quote the file's bytes only as printable ASCII.
+Rcpp::DataFrame findings_object(const std::vector<Finding>& findings) {
+  const auto count = static_cast<R_xlen_t>(findings.size());
+  Rcpp::NumericVector lines(count);
+  Rcpp::NumericVector first(count);
+  Rcpp::NumericVector last(count);
+  Rcpp::CharacterVector what(count);
+  for (R_xlen_t k = 0; k < count; ++k) {
+    const Finding& finding = findings[static_cast<std::size_t>(k)];
+    const bool columns = finding.columns.width > 0;
+    lines[k] = finding.line > 0 ? static_cast<double>(finding.line) : NA_REAL;
+    first[k] = columns ? static_cast<double>(finding.columns.first) : NA_REAL;
+    last[k] = columns ? static_cast<double>(finding.columns.end()) : NA_REAL;
+    what[k] = finding.what;
+  }
+  return Rcpp::DataFrame::create(Rcpp::Named("line") = lines, Rcpp::Named("first_column") = first,
+                                 Rcpp::Named("last_column") = last, Rcpp::Named("what") = what,
+                                 Rcpp::Named("stringsAsFactors") = false);
 }
 
 // Header lines are bytes of any encoding, and R strings cannot hold every byte: they go to R as
@@ -201,6 +203,7 @@ Rcpp::List read_daily_file(const std::string& name) {
       Rcpp::Named("days") = Rcpp::NumericVector(reading.days.begin(), reading.days.end()),
       Rcpp::Named("values") = values,
       Rcpp::Named("undated_lines") = static_cast<double>(reading.undated),
+      Rcpp::Named("findings") = findings_object(reading.findings),
       Rcpp::Named("bad_line") = reading.bad_line
                                     ? Rcpp::RObject(unreadable_object(*reading.bad_line))
                                     : Rcpp::RObject(R_NilValue));
@@ -214,6 +217,7 @@ Rcpp::List read_area_file(const std::string& name) {
       Rcpp::Named("failure") = failure_object(reading.failure),
       Rcpp::Named("area") =
           reading.area ? Rcpp::RObject(Rcpp::wrap(*reading.area)) : Rcpp::RObject(R_NilValue),
+      Rcpp::Named("findings") = findings_object(reading.findings),
       Rcpp::Named("problem") = reading.area || reading.failure
                                    ? Rcpp::RObject(R_NilValue)
                                    : Rcpp::RObject(unreadable_object(reading.problem)));
