@@ -48,6 +48,16 @@ lump_by_hand <- function() {
   program
 }
 
+# lump run by hand in a basin directory: its exit status and its standard error's lines.
+run_by_hand <- function(directory, ...) {
+  out <- tempfile()
+  err <- tempfile()
+  old <- setwd(directory)
+  on.exit(setwd(old))
+  status <- system2(lump_by_hand(), c(...), stdout = out, stderr = err)
+  list(status = status, stderr = readLines(err, warn = FALSE))
+}
+
 scratch_dir <- function() {
   directory <- tempfile("wenlo-test-")
   dir.create(directory)

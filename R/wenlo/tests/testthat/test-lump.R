@@ -16,15 +16,6 @@ make_basin <- function(directory, areas, count = 40, first = as.Date("1995-01-01
   directory
 }
 
-run_by_hand <- function(directory, ...) {
-  out <- tempfile()
-  err <- tempfile()
-  old <- setwd(directory)
-  on.exit(setwd(old))
-  status <- system2(lump_by_hand(), c(...), stdout = out, stderr = err)
-  list(status = status, stderr = readLines(err, warn = FALSE))
-}
-
 copy_basin <- function(from, to) {
   dir.create(to)
   file.copy(list.files(from, full.names = TRUE), to)
