@@ -9,12 +9,14 @@ every parameter file, both areas; for every basin, the reference run's outcome.
 Each basin goes to DIRECTORY/basin-N. Beside each file F it writes F.python and F.reference:
 text lines "key value" (failed, days, undated, stopped, error, area) and, in F.python.values and
 F.reference.values, the six columns one after the other as little-endian doubles (each float32
-widened). Beside each basin, lump.reference holds the run's status and first standard-error
-line, and OUTPUTDM.reference the lumped file it writes.
+widened); in F.python.findings, the message of each FindingWarning of the file, one a line.
+Beside each basin, lump.reference holds the run's status and first standard-error line, and
+OUTPUTDM.reference the lumped file it writes.
 """
 import os
 import random
 import sys
+import warnings
 
 import numpy as np
 
@@ -58,16 +60,26 @@ def reference_daily(path):
             "undated": undated, "stopped": stopped}
 
 
+def finding_messages(call):
+    """What `call` returns and the messages of the FindingWarnings it issues."""
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        result = call()
+    return result, [str(w.message) for w in caught if w.category is wenlo.FindingWarning]
+
+
 def python_daily(path):
     try:
-        arrays = wenlo.read_daily(path, on_bad_line="stop", as_frame=False)
+        arrays, findings = finding_messages(
+            lambda: wenlo.read_daily(path, on_bad_line="stop", as_frame=False))
     except wenlo.FormatError as error:
         return {"failed": str(error)}
     reading = {"days": arrays.dates.astype(np.int64).tolist(), "values": arrays.values,
-               "undated": arrays.undated_lines, "stopped": arrays.stopped_at_line}
+               "undated": arrays.undated_lines, "stopped": arrays.stopped_at_line,
+               "findings": findings}
     if arrays.stopped_at_line is not None:
         try:
-            wenlo.read_daily(path)
+            wenlo.read_daily(path, on_finding="ignore")
         except wenlo.FormatError as error:
             reading["error"] = f"{error.line} {error.column} {error}"
     return reading
@@ -82,6 +94,9 @@ def write_reading(base, reading):
             if key == "days":
                 value = " ".join(str(day) for day in value)
             file.write(f"{key} {'NA' if value is None else value}\n")
+    if "findings" in reading:
+        with open(base + ".findings", "w", encoding="utf-8") as file:
+            file.write("".join(message + "\n" for message in reading["findings"]))
     if "values" in reading:
         with open(base + ".values", "wb") as file:
             file.write(np.ascontiguousarray(
@@ -90,7 +105,8 @@ def write_reading(base, reading):
 
 def area_readings(path):
     try:
-        python = {"area": float(wenlo.read_area(path)).hex()}
+        area, findings = finding_messages(lambda: wenlo.read_area(path))
+        python = {"area": float(area).hex(), "findings": findings}
     except wenlo.FormatError as error:
         python = {"error": str(error)}
     lines = reference_lump.read_lines(path)
