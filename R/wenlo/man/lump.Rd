@@ -29,8 +29,17 @@ lump_program(program = NULL)
 }
 \value{
   \code{lump}: the lumped series, a data frame as \code{\link{read_daily}} returns it,
-  with the attribute \code{warnings}: \command{lump}'s warning lines (each also signalled
-  as a warning of class \code{wenlo_lump_warning}).
+  with the attributes \code{warnings}, \command{lump}'s warning lines (each also
+  signalled as a warning of class \code{wenlo_lump_warning}), and \code{findings}, the
+  run's findings as a data frame of one warning on a file a row, in the form of
+  \code{\link{read_daily}}'s: \code{path} (the file in \code{dir}), \code{line} (2 for
+  a parameter file's area line, else \code{NA}), \code{first_column} and
+  \code{last_column} (\code{NA}: a daily file's warning sums up the whole file, each
+  kind found with its count and first few days or lines) and \code{what}, in
+  \command{lump}'s words. These hold what only the run finds against the other files of
+  the basin too: days missing from the common range and what they do to the lumped
+  mean, a sub-basin left out, an area of 0, a file not read. \code{\link{read_daily}}
+  reads \file{OUTPUTDM.SUP} here without findings of its own.
 
   \code{lump_program}: the file name of the \command{lump} that \code{lump} runs.
 }

@@ -10,13 +10,17 @@
   that a basin directory holds.
 }
 \usage{
-read_area(path)
-read_basin(dir, on_bad_line = c("error", "stop"))
+read_area(path, on_finding = c("warn", "error", "ignore"))
+read_basin(dir, on_bad_line = c("error", "stop"),
+           on_finding = c("warn", "error", "ignore"))
 }
 \arguments{
   \item{path}{the parameter file's name.}
   \item{dir}{the basin's directory.}
   \item{on_bad_line}{as for \code{\link{read_daily}}, for each daily file.}
+  \item{on_finding}{as for \code{\link{read_daily}}, for each file: \code{"warn"}
+    signals a \code{\link[=read_daily]{wenlo_finding}} warning for each finding,
+    \code{"error"} a \code{wenlo_format_error} for the first, \code{"ignore"} none.}
 }
 \value{
   \code{read_area}: the area, the single-precision number the run reads, widened to a
@@ -27,6 +31,20 @@ read_basin(dir, on_bad_line = c("error", "stop"))
   (\code{"1"}, \code{"3"}, ...), and \code{daily}, a list of the daily series as
   \code{\link{read_daily}} reads them, named likewise. A file that is there but cannot
   be read (also a dangling link) signals the reader's condition, as the run stops on it.
+}
+\section{Findings}{
+  \code{read_area} says, in \command{lump}'s words, what \command{lump} says of line 2:
+  that it holds more than one number (the file's title line is most likely missing, and
+  the line of the model's constants was read, \code{"   0.2500   1.2000"} as 0.25001),
+  that the area's digits are split by blanks, which read as one number, or that the area
+  is written without a decimal point (\code{"          310"} reads as 0.00031 by the six
+  implied decimals). The message is \code{"FILE:2: columns A-B: what"}; the area
+  returned is the one the run reads all the same.
+
+  \code{read_basin} says each file's findings as \code{read_area} and
+  \code{\link{read_daily}} do. What only a run finds against the other files of the
+  basin (days missing from the common range, a sub-basin without a daily file, an area
+  of 0) is for \code{\link{lump}} to say.
 }
 \seealso{\code{\link{read_daily}}, \code{\link{lump}}}
 \examples{

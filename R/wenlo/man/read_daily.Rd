@@ -3,6 +3,7 @@
 \alias{COLUMNS}
 \alias{wenlo_format_error}
 \alias{wenlo_file_error}
+\alias{wenlo_finding}
 \title{Read a Daily File as the Lumping Run Reads It}
 \description{
   Reads a sub-basin's daily output file (\file{OUTPUTnn.SUP}) or the lumped file
@@ -11,7 +12,8 @@
   \code{GROUND}, \code{SURFACE} and \code{SNOW} in 11 columns each.
 }
 \usage{
-read_daily(path, on_bad_line = c("error", "stop"))
+read_daily(path, on_bad_line = c("error", "stop"),
+           on_finding = c("warn", "error", "ignore"))
 
 COLUMNS
 }
@@ -20,6 +22,9 @@ COLUMNS
   \item{on_bad_line}{what a line that does not read does: \code{"error"} signals a
     \code{wenlo_format_error}; \code{"stop"} ends the series there, as it ends the
     run's reading of the file.}
+  \item{on_finding}{what a finding (below) does: \code{"warn"} signals a
+    \code{wenlo_finding} warning for each; \code{"error"} signals a
+    \code{wenlo_format_error} for the first; \code{"ignore"} signals none.}
 }
 \details{
   Each value is read by the field rules of the model's files: blanks anywhere in a
@@ -35,13 +40,39 @@ COLUMNS
 
   \code{COLUMNS} holds the names of the six values in the order of their columns.
 }
+\section{Findings}{
+  What \command{lump} would say of the file if it were the only daily file of its
+  basin (its first record and its last make the range), in \command{lump}'s words, one
+  finding for each kind found, at the first line it is found on: lines longer than the
+  record with more than blanks past column 74 (the fields are most likely shifted, and
+  their digits run together); a number with a blank inside it on a line of another
+  length than the record's, where the first record has none; a last line without a line
+  end that is shorter than a record, with the field it cut; blank or year-0 lines;
+  records out of order; days repeated; days missing between the first record and the
+  last; records dated on no day of the calendar; records with a negative value; a header
+  line that reads as a daily record (the header is most likely missing). The values are
+  read all the same, as the field rules read them. Days missing against the other files
+  of a basin, and what a missing or repeated day does to the lumped series, are for
+  \code{\link{lump}} to say.
+
+  Each finding is a warning condition of class \code{wenlo_finding} (also
+  \code{warning}, \code{condition}) whose message is
+  \code{"FILE:LINE: columns A-B: what"}, e.g.
+  \code{"OUTPUT05.SUP:734: columns 31-41: the last line 734 has no line end and only 35
+  of 74 columns, its missing columns read as blanks: LSZM's field (columns 31-41) is cut
+  to ' 0.40'"}, with the fields \code{path}, \code{line}, \code{columns} (the first
+  and the last) and \code{what}. The attribute \code{findings} holds them all, whatever
+  \code{on_finding} is.
+}
 \value{
   A data frame with a \code{Date} column \code{date} and the six numeric columns of
   \code{COLUMNS}, one row per dated record, with the attributes \code{path},
   \code{header} (the three header lines as text in UTF-8; a byte that is not part of
   UTF-8 text, or a NUL, shows as U+FFFD), \code{undated_lines} (their count) and
   \code{stopped_at_line} (the number of the line that did not read, with
-  \code{on_bad_line = "stop"}; else \code{NA}).
+  \code{on_bad_line = "stop"}; else \code{NA}) and \code{findings} (a data frame of
+  one finding a row: \code{path}, \code{line}, \code{first_column},
+  \code{last_column}, \code{what}; no rows for a clean file).
 }
 \section{Conditions}{
   A line that does not read, or a file shorter than its three header lines, signals an
@@ -51,7 +82,8 @@ COLUMNS
   \code{"OUTPUT01.SUP:57: RUNOFF (columns 9-19) ' 0.1x34E+00' is unreadable"}. Its
   fields \code{path}, \code{line}, \code{column} (the first column of the field that
   does not read) and \code{what} say where; \code{line} and \code{column} are \code{NA}
-  where the problem is the file's length.
+  where the problem is the file's length. With \code{on_finding = "error"}, a finding
+  signals it too, with the finding's message and its \code{columns} as a field.
 
   A file that cannot be opened or read signals a \code{wenlo_file_error} with the
   fields \code{path} and \code{status} (the system's error number; above 1000000 for
@@ -70,5 +102,14 @@ bad <- tempfile()
 writeLines(c("h", "h", "h", " 1 12000 0.1x34E+00"), bad)
 tryCatch(read_daily(bad), wenlo_format_error = function(e) conditionMessage(e))
 nrow(read_daily(bad, on_bad_line = "stop"))
+
+# A last line cut short, found.
+cut <- tempfile()
+writeBin(charToRaw(paste0("h\nh\nh\n", " 1 12000 0.1000E+01 0.25")), cut)
+withCallingHandlers(read_daily(cut), wenlo_finding = function(w) {
+  message(conditionMessage(w))
+  invokeRestart("muffleWarning")
+})
+attr(read_daily(cut, on_finding = "ignore"), "findings")
 }
 \keyword{file}

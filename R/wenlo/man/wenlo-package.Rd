@@ -10,7 +10,10 @@
   exponents, exponents of a sign alone (\code{1.5+3}) and blanks inside a number read
   as the model means them, every value is the single-precision number the run adds
   (widened to a double), and every record is dated on the day the run counts it on.
-  \code{read.fwf} reads none of these as the model means them.
+  \code{read.fwf} reads none of these as the model means them. A file that reads but is
+  not as the model writes it (shifted fields, a last line cut short, a repeated day, a
+  parameter file without its title line, ...) gives a \code{wenlo_finding} warning in
+  \command{lump}'s words, with the line and the columns.
 
   \describe{
     \item{\code{\link{read_daily}}}{a daily file as a data frame}
