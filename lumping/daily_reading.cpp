@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "formats.h"
@@ -99,11 +100,6 @@ DailyFileReading read_daily_file(std::int32_t unit, std::string_view name) {
     if (!on_calendar) [[unlikely]] {
       findings.off_calendar(line_number, daily.date.day, daily.date.month, daily.date.year, seqnum);
     }
-    if (record::any_negative_by_column(daily.values)) [[unlikely]] {
-      // Day 1 is the first record's, as the range below starts there.
-      const std::int64_t first = reading.seqnums.empty() ? seqnum : reading.seqnums.front();
-      findings.negative(std::int64_t{seqnum} - first + 1, line_number, daily.values.data());
-    }
     reading.seqnums.push_back(seqnum);
     reading.values.insert(reading.values.end(), daily.values.begin(), daily.values.end());
   }
@@ -112,20 +108,29 @@ DailyFileReading read_daily_file(std::int32_t unit, std::string_view name) {
     findings.cut_short(line_number, last_length);
   }
 
-  // The dates, against the range the file makes on its own: its first record to its last.
+  // The dates and the values, against the range the file makes on its own: its first record to
+  // its last. In the records' order, as the run notes them.
   if (!reading.seqnums.empty()) {
     const std::int32_t first = reading.seqnums.front();
     findings.set_range(first,
                        std::max<std::int64_t>(0, std::int64_t{reading.seqnums.back()} - first + 1));
     auto undated_line = undated_lines.begin();
     std::int64_t record_line = HeaderLines;
+    const float* values = reading.values.data();
     for (const std::int32_t day : reading.seqnums) {
       ++record_line;
       while (undated_line != undated_lines.end() && *undated_line == record_line) {
         ++undated_line;
         ++record_line;
       }
-      findings.dated(std::int64_t{day} - first + 1, record_line);
+      const std::int64_t day_index = std::int64_t{day} - first + 1;
+      findings.dated(day_index, record_line);
+      const std::span<const float, record::Layout.value_count> record_values(
+          values, record::Layout.value_count);
+      if (record::any_negative_by_column(record_values)) [[unlikely]] {
+        findings.negative(day_index, record_line, values);
+      }
+      values += record::Layout.value_count;
     }
     findings.finish();
   }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "record/layout.h"
 #include "record/platform.h"
@@ -52,8 +53,9 @@ inline bool add_weighted_in_pairs(DaySums& sums, const DaySums& values, float ar
 }
 #endif
 
-// Whether any of a record's values is below zero (-0 is not), for the findings on a daily file.
-inline bool any_negative_by_column(const DaySums& values) {
+// Whether any of a record's values is below zero (-0 is not), for the findings on a daily file:
+// of a record as read, or as a reader keeps it among others.
+inline bool any_negative_by_column(std::span<const float, Layout.value_count> values) {
   bool negative = false;
   for (const float value : values) negative |= value < 0.0f;
   return negative;
