@@ -58,6 +58,24 @@ HANDLE inheritable_file(const wchar_t* name, DWORD access, DWORD disposition) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// One job for every child of this process, made at the first start, never closed by hand: the
+// system closes it when this process ends, which kills what is still in it.
+HANDLE children_job() {
+  static const HANDLE job = [] {
+    const HANDLE made = ::CreateJobObjectW(nullptr, nullptr);
+    if (made == nullptr) return HANDLE{nullptr};
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!::SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits,
+                                   sizeof(limits))) {
+      ::CloseHandle(made);
+      return HANDLE{nullptr};
+    }
+    return made;
+  }();
+  return job;
+}
+
 // This process's environment with the launch's variables set, as a block for CreateProcessW.
 std::wstring environment_block(const Launch& launch) {
   std::vector<std::wstring> names;
@@ -169,10 +187,12 @@ bool Child::start(const Launch& launch, StartFailure& failure) {
     DWORD error = ready ? 0 : ::GetLastError();
     for (int attempt = 0; ready && attempt < std::max(launch.attempts, 1); ++attempt) {
       if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
-      if (::CreateProcessW(launch.program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                           environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
-                           environment.empty() ? nullptr : const_cast<wchar_t*>(environment.data()),
-                           directory.empty() ? nullptr : directory.c_str(), &startup, &created)) {
+      // Started suspended, so that it is in the job before it runs a single instruction.
+      if (::CreateProcessW(
+              launch.program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+              CREATE_SUSPENDED | (environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT),
+              environment.empty() ? nullptr : const_cast<wchar_t*>(environment.data()),
+              directory.empty() ? nullptr : directory.c_str(), &startup, &created)) {
         error = 0;
         break;
       }
@@ -184,6 +204,12 @@ bool Child::start(const Launch& launch, StartFailure& failure) {
     }
     *state_->process.receive() = created.hProcess;
     state_->process_id = created.dwProcessId;
+    // The children end with this process, however it ends: the job is closed with it, and its
+    // limit kills every process in it. A job that cannot be had leaves the child as it was.
+    if (const HANDLE job = children_job(); job != nullptr) {
+      ::AssignProcessToJobObject(job, created.hProcess);
+    }
+    ::ResumeThread(created.hThread);
     ::CloseHandle(created.hThread);
   }  // our copies of the child's ends are closed here, so that its end is the pipes' end
   std::string* const into[] = {&state_->output, &state_->error};
