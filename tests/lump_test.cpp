@@ -117,6 +117,35 @@ TEST_F(LumpRun, GapsAreLumpedAsChosen) {
   }
 }
 
+// A day that cannot exist lands on a day the calendar has: 31 February is counted as 3 March, so
+// the file's own 3 March repeats it. That is a repeated day for --gaps (missing writes it as
+// missing) and for the coverage (its file's share counts as without a single record), and the
+// finding says both.
+TEST_F(LumpRun, ADayOffTheCalendarThatLandsOnAnotherIsARepeatedDay) {
+  area(1, "1.0");
+  area(2, "3.0");
+  const std::string plain = record(27, 2, 1995, {1.0}) + record(28, 2, 1995, {1.0}) +
+                            record(1, 3, 1995, {1.0}) + record(2, 3, 1995, {1.0}) +
+                            record(3, 3, 1995, {1.0});
+  daily(1, plain);
+  daily(2, record(27, 2, 1995, {1.0}) + record(28, 2, 1995, {1.0}) + record(31, 2, 1995, {5.0}) +
+               record(1, 3, 1995, {1.0}) + record(2, 3, 1995, {1.0}) + record(3, 3, 1995, {1.0}));
+  const ProgramResult result = testing_support::run_program(
+      LUMP_BINARY, {"--gaps", "missing", "--csv", "series.csv"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string csv = dir.read("series.csv");
+  EXPECT_NE(csv.find("\n1995-03-03,,,,,,,0.25\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n1995-03-02,1,"), std::string::npos) << csv;
+  EXPECT_NE(result.standard_error.find("1 day repeated (1995-03-03): that day is written as "
+                                       "missing (--gaps missing)"),
+            std::string::npos)
+      << result.standard_error;
+  EXPECT_NE(result.standard_error.find("dated on no day of the calendar (line 6: '31 21995' "
+                                       "counted as 1995-03-03)"),
+            std::string::npos)
+      << result.standard_error;
+}
+
 // A sub-basin of area 0 enters no value: a day it alone lacks is written under --gaps missing as
 // any other day, and the warning says so rather than that the day is missing.
 TEST_F(LumpRun, ADayLackingOnlyFromAnAreaOfZeroIsNoMissingDay) {
