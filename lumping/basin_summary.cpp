@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "io/console.h"
 #include "io/units.h"
 #include "outputs/text.h"
 #include "process/this_program.h"
@@ -265,14 +266,25 @@ std::string run_file_name_error(std::string_view flag, const std::string& file,
 
 void write_run_files(std::span<const RunFile> files) {
   std::vector<std::int32_t> units;
+  // A file that cannot be opened or written takes the temporaries of those before it along, so
+  // that none is left beside an older summary.
+  const auto fail = [&units](std::string_view name, std::string_view what,
+                             wenlo::io::Status status) {
+    const std::string file(name);
+    for (const std::int32_t unit : units) wenlo::io::close(unit, wenlo::io::CloseMode::Delete);
+    wenlo::io::exit_with_report(file, std::string(what) + ": " + wenlo::io::status_text(status));
+  };
   for (const RunFile& file : files) {
     const auto unit = static_cast<std::int32_t>(FirstRunFileUnit + units.size());
-    wenlo::io::open_replacing_or_exit(unit, file.name);
+    if (const wenlo::io::Status status = wenlo::io::open_replacing(unit, file.name);
+        status != wenlo::io::Success) {
+      fail(file.name, "cannot create", status);
+    }
     units.push_back(unit);
     if (const wenlo::io::Status status = wenlo::io::write_bytes(
             unit, {reinterpret_cast<const unsigned char*>(file.bytes.data()), file.bytes.size()});
         status != wenlo::io::Success) {
-      wenlo::io::exit_with_unit_report(unit, status);
+      fail(file.name, "cannot write", status);
     }
   }
   wenlo::io::put_in_place_or_exit(units);

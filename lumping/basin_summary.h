@@ -111,7 +111,7 @@ struct RunFile {
 
 // Puts the files in place of older files of their names together, through the I/O layer's
 // replacing write, once every one of them is complete; a failure ends the process with its
-// report (exit status 2), and every older file stays as it was.
+// report (exit status 2), every older file stays as it was and no temporary is left.
 void write_run_files(std::span<const RunFile> files);
 
 // A directory of this process's own under the system's temporary directory, for the figures of
