@@ -231,13 +231,18 @@ std::string percent_encoded(std::string_view path) {
 
 std::string report_href(const std::string& index_file, const std::string& directory,
                         const std::string& report) {
-  // Lexically, as the names were given: a browser resolves the href against the page's own
-  // place the same way, whatever links lie on the way.
-  std::error_code error;
-  const fs::path page = fs::absolute(fs::u8path(index_file), error).lexically_normal();
-  const fs::path target =
-      fs::absolute(fs::u8path(directory) / fs::u8path(report), error).lexically_normal();
-  const fs::path relative = target.lexically_relative(page.parent_path());
+  // From where the page and the report are, links followed: a ".." out of a linked directory
+  // leads to the parent of the directory it links to, not to that of the link.
+  const auto place = [](const fs::path& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error).lexically_normal();
+    if (error) return absolute;
+    fs::path full = fs::weakly_canonical(absolute, error);
+    return error ? absolute : full;
+  };
+  const fs::path page_directory = place(fs::u8path(index_file)).parent_path();
+  const fs::path target = place(fs::u8path(directory) / fs::u8path(report));
+  const fs::path relative = target.lexically_relative(page_directory);
   if (!relative.empty()) return percent_encoded(u8_text(relative));
   // Another drive (Windows): no relative way there. The drive's colon stays as file URLs have it.
   const std::string root = u8_text(target.root_name());
