@@ -11,6 +11,7 @@
 
 #include "io/console.h"
 #include "io/units.h"
+#include "output_names.h"
 #include "outputs/text.h"
 #include "process/this_program.h"
 #include "record/layout.h"
@@ -231,11 +232,30 @@ std::string run_file_name_error(std::string_view flag, const std::string& file,
   if (last.size() >= 4 && last.compare(last.size() - 4, 4, ".SUP") == 0) {
     return named + ": a name ending in .SUP, as the basins' own files have";
   }
+  const std::size_t format = flag == "--index" ? IndexFormat : SummaryFormat;
+  if (const std::string_view other = other_format(file, format); !other.empty()) {
+    return named + ": a " + std::string(other) + " file by its name, but " + std::string(flag) +
+           " writes " + std::string(OutputFormats[format].format);
+  }
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (!error && fs::exists(status) && !fs::is_regular_file(status)) {
     return named + (fs::is_directory(status) ? ": a directory" : ": not a regular file") +
            "; the " + std::string(flag.substr(2)) + " takes the place of a regular file only";
+  }
+  // Written only once every basin has ended: a place it cannot have is found before any starts.
+  const fs::path directory = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  const fs::file_status place = fs::status(directory, error);
+  if (!fs::exists(place)) {
+    return named + ": its directory " + directory.string() + " is not there";
+  }
+  if (!fs::is_directory(place)) {
+    return named + ": " + directory.string() + " is not a directory";
+  }
+  const std::size_t longest = wenlo::io::longest_file_name(directory.string());
+  if (const std::size_t length = path.filename().string().size(); longest > 0 && length > longest) {
+    return named + ": a file name of " + std::to_string(length) + " bytes, where the file system " +
+           "takes at most " + std::to_string(longest);
   }
   // An input is never an output: the gauge file of any basin, by its inode.
   if (!options.observed.empty()) {

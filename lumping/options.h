@@ -46,13 +46,20 @@ inline constexpr OutputFormat OutputFormats[] = {
 };
 inline constexpr std::size_t OutputFormatCount = std::size(OutputFormats);
 
+// Where an output stands in the table, by its flag.
+constexpr std::size_t output_at(std::string_view flag) {
+  std::size_t i = 0;
+  while (OutputFormats[i].flag != flag) ++i;
+  return i;
+}
+
 // Where --report stands in the table: the output that --water-year-start divides and the
 // reports that a many-basin run's index links to.
-inline constexpr std::size_t ReportOutput = [] {
-  std::size_t i = 0;
-  while (OutputFormats[i].flag != "--report") ++i;
-  return i;
-}();
+inline constexpr std::size_t ReportOutput = output_at("--report");
+// The summary of many basins is a CSV file and their index an HTML page, and their names take
+// the extensions of those outputs.
+inline constexpr std::size_t SummaryFormat = output_at("--csv");
+inline constexpr std::size_t IndexFormat = ReportOutput;
 
 // The outputs' flags, as a message lists them: "--csv, --netcdf, --report, --plot".
 std::string output_flags();

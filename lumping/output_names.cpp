@@ -61,8 +61,6 @@ std::string flag_and_name(std::size_t output, const RunOptions& options) {
 
 }  // namespace
 
-// The format that the extension of `name` says, when it is a known one other than the output's
-// own: another output's, or a picture's or a document's that lump does not write.
 std::string_view other_format(std::string_view name, std::size_t output) {
   const std::size_t dot = name.find_last_of('.');
   const std::size_t slash = name.find_last_of("/\\");

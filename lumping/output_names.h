@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "options.h"
 
@@ -21,5 +22,9 @@ std::string output_names_error(const RunOptions& options, std::size_t basin_coun
 // (a directory, a device, a pipe): an output is only ever written to a temporary and renamed,
 // which would put a regular file in the place of that one.
 std::string output_files_error(const RunOptions& options);
+
+// The format that the extension of `name` says, when it is a known one other than that of the
+// output `output` of OutputFormats (another output's, a picture's, a document's), or empty.
+std::string_view other_format(std::string_view name, std::size_t output);
 
 }  // namespace lumping

@@ -41,6 +41,9 @@ Status sync_directory(const char* directory);
 
 bool path_exists(const char* name);
 bool is_directory(const char* name);
+// The longest name, in bytes, that the file system of the directory takes for one of its
+// entries; 0 when the directory cannot be asked.
+long longest_name(const char* directory);
 // Whether the directory holds an entry of that name, whatever it is, a dangling link too.
 bool entry_there(const char* name);
 

@@ -100,6 +100,11 @@ bool is_directory(const char* name) {
   return ::stat(name, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+long longest_name(const char* directory) {
+  const long longest = ::pathconf(directory, _PC_NAME_MAX);
+  return longest > 0 ? longest : 0;
+}
+
 bool entry_there(const char* name) {
   struct stat info {};
   return ::lstat(name, &info) == 0;

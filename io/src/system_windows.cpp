@@ -94,6 +94,9 @@ bool is_directory(const char* name) {
   return _stat64(name, &info) == 0 && (info.st_mode & _S_IFDIR) != 0;
 }
 
+// NTFS, FAT32 and ReFS all take 255 UTF-16 units; counted in bytes here, which is the stricter.
+long longest_name(const char*) { return 255; }
+
 bool entry_there(const char* name) {
   return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
 }

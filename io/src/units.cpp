@@ -195,6 +195,12 @@ bool entry_exists(std::string_view name) {
   return system::entry_there(path.c_str());
 }
 
+std::size_t longest_file_name(std::string_view directory) {
+  if (!usable_name(directory)) return 0;
+  const std::string path(directory);
+  return static_cast<std::size_t>(system::longest_name(path.c_str()));
+}
+
 bool file_exists(std::string_view name) {
   if (!usable_name(name)) return false;
   const std::string path(name);

@@ -47,6 +47,9 @@ bool file_exists(std::string_view name);
 // or a symbolic link, even one that points nowhere. A name without an entry is the one kind of
 // file that can be taken as absent.
 bool entry_exists(std::string_view name);
+// The longest file name, in bytes, that the directory's file system takes; 0 when that cannot be
+// asked (no such directory).
+std::size_t longest_file_name(std::string_view directory);
 
 // The name the unit's file was opened with; empty when the unit is free.
 std::string_view unit_file_name(std::int32_t unit);
