@@ -608,6 +608,11 @@ int run_command_line(std::span<const char* const> arguments) {
   std::vector<std::string> warnings;
   const std::vector<std::string> basins = distinct_directories(
       command.basins.empty() ? std::vector<std::string>{"."} : command.basins, warnings);
+  if (command.basins.size() > 1) {
+    if (const std::string error = basin_outputs_error(command.options, basins); !error.empty()) {
+      return report_usage_error(error);
+    }
+  }
   if (const std::string error = own_files_error(command, basins); !error.empty()) {
     return report_usage_error(error);
   }

@@ -115,6 +115,40 @@ std::string output_names_error(const RunOptions& options, std::size_t basin_coun
   return {};
 }
 
+std::string basin_outputs_error(const RunOptions& options, const std::vector<std::string>& basins) {
+  struct Placed {
+    std::size_t basin;
+    std::size_t output;
+    fs::path file;
+  };
+  std::vector<Placed> placed;
+  for (std::size_t b = 0; b < basins.size(); ++b) {
+    fs::path directory = resolved(fs::u8path(basins[b]));
+    if (directory.filename().empty()) directory = directory.parent_path();  // "a/", not there
+    for (std::size_t i = 0; i < OutputFormatCount; ++i) {
+      if (options.outputs[i].empty()) continue;
+      const fs::path file = resolved(directory / fs::u8path(options.outputs[i]));
+      const auto [in_directory, in_file] =
+          std::mismatch(directory.begin(), directory.end(), file.begin(), file.end());
+      if (in_directory != directory.end() || in_file == file.end()) {
+        return flag_and_name(i, options) + ": in the basin " + basins[b] + " it comes to " +
+               file.string() +
+               ", through a link out of the basin's directory; with several basins, each output "
+               "must stay inside each basin's directory";
+      }
+      // Two outputs of one basin are the basin's own run's to refuse (output_files_error).
+      for (const Placed& other : placed) {
+        if (other.basin != b && other.file == file) {
+          return flag_and_name(i, options) + ": in the basin " + basins[b] + " the same file as " +
+                 flag_and_name(other.output, options) + " in the basin " + basins[other.basin];
+        }
+      }
+      placed.push_back({b, i, file});
+    }
+  }
+  return {};
+}
+
 std::string output_files_error(const RunOptions& options) {
   if (!options.any_output()) return {};
   std::vector<fs::path> basin_files;

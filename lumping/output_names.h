@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "options.h"
 
@@ -15,6 +16,12 @@ namespace lumping {
 // files or given to two outputs, and with more than one basin a name that is absolute or leaves
 // the basin's directory (each basin would write over the others' file).
 std::string output_names_error(const RunOptions& options, std::size_t basin_count);
+
+// What is wrong with the output names of several basins where the files really are, or empty:
+// an output that a link takes out of its basin's directory, or that is, links followed, the same
+// file as an output of another basin (a basin inside another's directory), so that one basin
+// would write over another's. Names as output_names_error has passed them.
+std::string basin_outputs_error(const RunOptions& options, const std::vector<std::string>& basins);
 
 // What is wrong with the output names in the current directory, where the run is about to
 // happen, or empty: a name that is, through a link or another spelling, the same file as one of
