@@ -232,11 +232,6 @@ std::string run_file_name_error(std::string_view flag, const std::string& file,
   if (last.size() >= 4 && last.compare(last.size() - 4, 4, ".SUP") == 0) {
     return named + ": a name ending in .SUP, as the basins' own files have";
   }
-  const std::size_t format = flag == "--index" ? IndexFormat : SummaryFormat;
-  if (const std::string_view other = other_format(file, format); !other.empty()) {
-    return named + ": a " + std::string(other) + " file by its name, but " + std::string(flag) +
-           " writes " + std::string(OutputFormats[format].format);
-  }
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (!error && fs::exists(status) && !fs::is_regular_file(status)) {
@@ -280,6 +275,12 @@ std::string run_file_name_error(std::string_view flag, const std::string& file,
                options.outputs[i] + " of the basin " + basin;
       }
     }
+  }
+  // After the faults that would lose a file, as the outputs' own names are checked.
+  const std::size_t format = flag == "--index" ? IndexFormat : SummaryFormat;
+  if (const std::string_view other = other_format(file, format); !other.empty()) {
+    return named + ": a " + std::string(other) + " file by its name, but " + std::string(flag) +
+           " writes " + std::string(OutputFormats[format].format);
   }
   return {};
 }
