@@ -553,6 +553,16 @@ TEST_F(ManyBasins, SummaryNamesThatCannotBeAndOneThatCannotBeWritten) {
        "--summary lumped.sup: a name ending in .SUP, as the basins' own files have"},
       {{"--summary", "adirectory", "a"},
        "--summary adirectory: a directory; the summary takes the place of a regular file only"},
+      // Found before any basin starts, not once they have all run.
+      {{"--summary", "nowhere/summary.csv", "a", "b"},
+       "--summary nowhere/summary.csv: its directory nowhere is not there"},
+      {{"--summary", "a/Param01.SUP/s.csv", "a", "b"},
+       "--summary a/Param01.SUP/s.csv: a/Param01.SUP is not a directory"},
+      {{"--summary", std::string(252, 's') + ".csv", "a"},
+       "--summary " + std::string(252, 's') +
+           ".csv: a file name of 256 bytes, where the file system takes at most 255"},
+      {{"--summary", "basins.html", "a"},
+       "--summary basins.html: a HTML file by its name, but --summary writes CSV"},
       {{"--csv", "series.csv", "--summary", "b/series.csv", "a", "b"},
        "--summary b/series.csv: the same file as --csv series.csv of the basin b"},
       {{"--observed", "gauge.csv", "--observed-unit", "cm/day", "--summary", "a/gauge.csv", "a",
@@ -580,12 +590,18 @@ TEST_F(ManyBasins, SummaryNamesThatCannotBeAndOneThatCannotBeWritten) {
   const ProgramResult replaced = lump({"--summary", "summary.csv", "a"}, root);
   EXPECT_EQ(replaced.exit_status, 0);
   EXPECT_EQ(top.read("runs/summary.csv"), SummaryHeader + good_summary_line("a", "a", 0));
-  const ProgramResult nowhere = lump({"--summary", "nowhere/summary.csv", "a", "b"}, root);
-  EXPECT_EQ(nowhere.exit_status, 2);
-  expect_summary(nowhere.standard_output,
+  EXPECT_EQ(replaced.standard_error, "");
+  // A place that is there but takes no file is found only when the summary is written.
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
+  fs::create_directory(root / "locked");
+  fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const ProgramResult locked = lump({"--summary", "locked/summary.csv", "a", "b"}, root);
+  fs::permissions(root / "locked", fs::perms::owner_all);
+  EXPECT_EQ(locked.exit_status, 2);
+  expect_summary(locked.standard_output,
                  "2 basins: 2 lumped, 0 with warnings, 0 stopped, 0 failed");
-  EXPECT_EQ(nowhere.standard_error.rfind("lump: nowhere/summary.csv: ", 0), 0u)
-      << nowhere.standard_error;
+  EXPECT_EQ(locked.standard_error, native_lines("lump: locked/summary.csv: cannot create: "
+                                                "Permission denied\n"));
   EXPECT_TRUE(fs::exists(root / "b" / "OUTPUTDM.SUP"));
 }
 
@@ -748,7 +764,24 @@ TEST_F(ManyBasins, IndexLinksFromWhereverItIs) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(link_of(rows[0]), "r.html");
 
-  // Nor is anything of the basins' figures left in the temporary directory.
+#ifndef _WIN32
+  // Through a link to a directory: from where the page really is, as the file system reads "..".
+  fs::create_symlink("sub/deep", root / "linked");
+  const ProgramResult linked =
+      lump({"--report", "r.html", "--index", "linked/i.html", "good", "sub/deep"}, root);
+  EXPECT_EQ(linked.exit_status, 0) << linked.standard_error;
+  rows = index_rows(top.read("runs/sub/deep/i.html"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(link_of(rows[0]), "../../good/r.html");
+  EXPECT_EQ(link_of(rows[1]), "r.html");
+  EXPECT_TRUE(fs::is_regular_file(root / "linked" / ".." / ".." / "good" / "r.html"));
+#endif
+
+  // A page that cannot be made: nothing of the basins' figures is left in the temporary
+  // directory, nor the summary's temporary beside it.
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
+  fs::create_directory(root / "locked");
+  fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
   testing_support::write_file(root / "summary.csv", "older\n");
   const fs::path temporary = top / "tmp";
   fs::create_directory(temporary);
@@ -758,13 +791,18 @@ TEST_F(ManyBasins, IndexLinksFromWhereverItIs) {
       {"TMPDIR", temporary.string()}, {"TMP", temporary.string()}, {"TEMP", temporary.string()}};
   const ProgramResult nowhere = testing_support::run_program(
       LUMP_BINARY,
-      {"--report", "r.html", "--summary", "summary.csv", "--index", "nowhere/i.html", "good"}, root,
+      {"--report", "r.html", "--summary", "summary.csv", "--index", "locked/i.html", "good"}, root,
       options);
+  fs::permissions(root / "locked", fs::perms::owner_all);
   EXPECT_EQ(nowhere.exit_status, 2);
-  EXPECT_EQ(nowhere.standard_error.rfind("lump: nowhere/i.html: ", 0), 0u)
-      << nowhere.standard_error;
+  EXPECT_EQ(nowhere.standard_error,
+            native_lines("lump: locked/i.html: cannot create: Permission denied\n"));
   EXPECT_EQ(top.read("runs/summary.csv"), "older\n");
   EXPECT_TRUE(fs::is_empty(temporary));
+  for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+    EXPECT_EQ(entry.path().filename().string().rfind("wenlo-", 0), std::string::npos)
+        << entry.path();
+  }
 }
 
 // --index without --report, with --check, or named so that it would take the place of a basin's
@@ -774,6 +812,7 @@ TEST_F(ManyBasins, IndexNamesThatCannotBe) {
   write_basin(root / "a", Basin::Good, 0);
   write_basin(root / "b", Basin::Good, 1);
   fs::create_directory(root / "adirectory");
+  fs::create_directory(root / "pages");
   testing_support::write_file(root / "a" / "gauge.csv", "date,q\n2001-03-01,1\n");
   struct Case {
     std::vector<std::string> arguments;
@@ -792,8 +831,15 @@ TEST_F(ManyBasins, IndexNamesThatCannotBe) {
        "--index ./a/s.csv: the same file as --csv s.csv of the basin a"},
       {{"--report", "r.html", "--index", "adirectory", "a"},
        "--index adirectory: a directory; the index takes the place of a regular file only"},
-      {{"--report", "r.html", "--summary", "x.html", "--index", "./x.html", "a"},
-       "--index ./x.html: the same file as --summary x.html"},
+      {{"--report", "r.html", "--summary", "basins.out", "--index", "./basins.out", "a"},
+       "--index ./basins.out: the same file as --summary basins.out"},
+      {{"--report", "r.html", "--index", "basins.csv", "a"},
+       "--index basins.csv: a CSV file by its name, but --index writes HTML"},
+      {{"--report", "r.html", "--summary", "s.csv", "--index", "nowhere/i.html", "a", "b"},
+       "--index nowhere/i.html: its directory nowhere is not there"},
+      {{"--report", "r.html", "--index", "pages/" + std::string(251, 'i') + ".html", "a"},
+       "--index pages/" + std::string(251, 'i') +
+           ".html: a file name of 256 bytes, where the file system takes at most 255"},
       {{"--report", "r.html", "--index", "", "a"}, "option '--index' is given an empty value"},
       {{"--report", "r.html", "--index=i.html", "--index", "j.html", "a"},
        "option '--index' is given more than once"},
@@ -808,6 +854,61 @@ TEST_F(ManyBasins, IndexNamesThatCannotBe) {
     EXPECT_FALSE(fs::exists(root / "a" / "OUTPUTDM.SUP"));
   }
 }
+
+#ifndef _WIN32
+// With several basins, an output that a link takes out of its basin's directory, or onto another
+// basin's output, is refused before any basin is lumped: each basin would write over the others'
+// file. A link that stays inside the basin is no fault.
+TEST_F(ManyBasins, OutputsThroughLinksStayInTheirBasins) {
+  for (const std::string basin : {"a", "b", "outer", "outer/inner"}) {
+    write_basin(root / basin, Basin::Good, 0);
+  }
+  fs::create_directory(root / "shared");
+  fs::create_symlink("../shared", root / "a" / "out");
+  fs::create_symlink("../shared", root / "b" / "out");
+  fs::create_symlink("..", root / "b" / "up");
+  fs::create_directory(root / "a" / "store");
+  fs::create_symlink("store", root / "a" / "kept");
+  fs::create_symlink(".", root / "outer" / "inner" / "kept");
+  const std::string place = fs::canonical(root).string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;  // empty: lumped
+  };
+  const Case cases[] = {
+      {{"-j2", "--csv", "out/x.csv", "a", "b"},
+       "--csv out/x.csv: in the basin a it comes to " + place +
+           "/shared/x.csv, through a link out of the basin's directory; with several basins, each "
+           "output must stay inside each basin's directory"},
+      {{"--plot", "up/p.svg", "b", "a"},
+       "--plot up/p.svg: in the basin b it comes to " + place +
+           "/p.svg, through a link out of the basin's directory; with several basins, each "
+           "output must stay inside each basin's directory"},
+      {{"--csv", "series", "--plot", "inner/series", "outer", "outer/inner"},
+       "--csv series: in the basin outer/inner the same file as --plot inner/series in the basin "
+       "outer"},
+      {{"--csv", "kept/x.csv", "a", "outer/inner"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[1] + " " + c.arguments[2]);
+    const ProgramResult result = lump(c.arguments, root);
+    if (c.error.empty()) {
+      EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+      EXPECT_TRUE(fs::exists(root / "a" / "store" / "x.csv"));
+      EXPECT_TRUE(fs::exists(root / "outer" / "inner" / "x.csv"));
+      continue;
+    }
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.standard_error,
+              native_lines("lump: " + c.error + "\nTry 'lump --help' for more information.\n"));
+    for (const std::string basin : {"a", "b", "outer", "outer/inner"}) {
+      EXPECT_FALSE(fs::exists(root / basin / "OUTPUTDM.SUP")) << basin;
+    }
+    EXPECT_TRUE(fs::is_empty(root / "shared"));
+  }
+}
+#endif
 
 // Spellings of one directory (by device and inode: "./", a trailing "/", a link to it) are one
 // basin, lumped once under its first spelling: one outcome line, one summary row, one index row,
