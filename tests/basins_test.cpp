@@ -535,9 +535,9 @@ TEST_F(ManyBasins, SummaryCarriesTheScoresOfTheFit) {
 }
 
 // A summary name that would take the place of a basin's file, of one of its outputs or of what is
-// no regular file, or --summary with --check, is a usage error, and nothing is lumped; a summary
-// that cannot be written is reported after the basins, with exit status 2, and an older one stays.
-TEST_F(ManyBasins, SummaryNamesThatCannotBeAndOneThatCannotBeWritten) {
+// no regular file, that has no directory to go in, is too long or says another format, or
+// --summary with --check, is a usage error, and nothing is lumped; an older summary is replaced.
+TEST_F(ManyBasins, SummaryNamesThatCannotBe) {
   write_basin(root / "a", Basin::Good, 0);
   write_basin(root / "b", Basin::Good, 1);
   fs::create_directory(root / "adirectory");
@@ -591,18 +591,6 @@ TEST_F(ManyBasins, SummaryNamesThatCannotBeAndOneThatCannotBeWritten) {
   EXPECT_EQ(replaced.exit_status, 0);
   EXPECT_EQ(top.read("runs/summary.csv"), SummaryHeader + good_summary_line("a", "a", 0));
   EXPECT_EQ(replaced.standard_error, "");
-  // A place that is there but takes no file is found only when the summary is written.
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
-  fs::create_directory(root / "locked");
-  fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  const ProgramResult locked = lump({"--summary", "locked/summary.csv", "a", "b"}, root);
-  fs::permissions(root / "locked", fs::perms::owner_all);
-  EXPECT_EQ(locked.exit_status, 2);
-  expect_summary(locked.standard_output,
-                 "2 basins: 2 lumped, 0 with warnings, 0 stopped, 0 failed");
-  EXPECT_EQ(locked.standard_error, native_lines("lump: locked/summary.csv: cannot create: "
-                                                "Permission denied\n"));
-  EXPECT_TRUE(fs::exists(root / "b" / "OUTPUTDM.SUP"));
 }
 
 // The figures of a basin's process go only where this run names, and nothing of them stays in
@@ -733,9 +721,9 @@ TEST_F(ManyBasins, IndexPageHasARowPerBasinLinkedToItsReport) {
 }
 
 // The page links a report from wherever it is put: the current directory, after -C, a basin
-// given by an absolute name (still a relative link), the one basin of the current directory; an
-// older page of that name is replaced. The summary and the page are put in place together: when
-// the page cannot be written, an older summary stays too, and no temporary is left.
+// given by an absolute name (still a relative link), the one basin of the current directory, a
+// page named through a linked directory (from where it really is); an older page of that name is
+// replaced.
 TEST_F(ManyBasins, IndexLinksFromWhereverItIs) {
   write_basin(root / "good", Basin::Good, 0);
   write_basin(root / "sub" / "deep", Basin::Good, 1);
@@ -777,31 +765,50 @@ TEST_F(ManyBasins, IndexLinksFromWhereverItIs) {
   EXPECT_TRUE(fs::is_regular_file(root / "linked" / ".." / ".." / "good" / "r.html"));
 #endif
 
-  // A page that cannot be made: nothing of the basins' figures is left in the temporary
-  // directory, nor the summary's temporary beside it.
+}
+
+// A directory that is there but takes no file is found only when the run's own files are written,
+// once every basin has run: the report follows the summary line, with exit status 2, every older
+// file stays, and no temporary is left, neither the basins' figures nor the summary's beside it.
+TEST_F(ManyBasins, RunFilesThatCannotBeMadeLeaveNoTemporary) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
+  write_basin(root / "a", Basin::Good, 0);
+  write_basin(root / "b", Basin::Good, 1);
   fs::create_directory(root / "locked");
-  fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  testing_support::write_file(root / "summary.csv", "older\n");
   const fs::path temporary = top / "tmp";
   fs::create_directory(temporary);
-  testing_support::RunOptions options;
-  options.time_limit = std::chrono::seconds(60);
-  options.environment = {
-      {"TMPDIR", temporary.string()}, {"TMP", temporary.string()}, {"TEMP", temporary.string()}};
-  const ProgramResult nowhere = testing_support::run_program(
-      LUMP_BINARY,
-      {"--report", "r.html", "--summary", "summary.csv", "--index", "locked/i.html", "good"}, root,
-      options);
-  fs::permissions(root / "locked", fs::perms::owner_all);
-  EXPECT_EQ(nowhere.exit_status, 2);
-  EXPECT_EQ(nowhere.standard_error,
-            native_lines("lump: locked/i.html: cannot create: Permission denied\n"));
-  EXPECT_EQ(top.read("runs/summary.csv"), "older\n");
-  EXPECT_TRUE(fs::is_empty(temporary));
-  for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
-    EXPECT_EQ(entry.path().filename().string().rfind("wenlo-", 0), std::string::npos)
-        << entry.path();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string file;  // the one that cannot be made
+  };
+  const Case cases[] = {
+      {{"--summary", "locked/summary.csv", "a", "b"}, "locked/summary.csv"},
+      {{"--report", "r.html", "--summary", "summary.csv", "--index", "locked/i.html", "a", "b"},
+       "locked/i.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    testing_support::write_file(root / "summary.csv", "older\n");
+    testing_support::RunOptions options;
+    options.time_limit = std::chrono::seconds(60);
+    options.environment = {
+        {"TMPDIR", temporary.string()}, {"TMP", temporary.string()}, {"TEMP", temporary.string()}};
+    fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const ProgramResult result =
+        testing_support::run_program(LUMP_BINARY, c.arguments, root, options);
+    fs::permissions(root / "locked", fs::perms::owner_all);
+    EXPECT_EQ(result.exit_status, 2);
+    expect_summary(result.standard_output,
+                   "2 basins: 2 lumped, 0 with warnings, 0 stopped, 0 failed");
+    EXPECT_EQ(result.standard_error,
+              native_lines("lump: " + c.file + ": cannot create: Permission denied\n"));
+    EXPECT_TRUE(fs::exists(root / "b" / "OUTPUTDM.SUP"));
+    EXPECT_EQ(top.read("runs/summary.csv"), "older\n");
+    EXPECT_TRUE(fs::is_empty(temporary));
+    EXPECT_TRUE(fs::is_empty(root / "locked"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+      EXPECT_NE(entry.path().filename().string().rfind("wenlo-", 0), 0u) << entry.path();
+    }
   }
 }
 
