@@ -767,6 +767,7 @@ TEST_F(ManyBasins, IndexLinksFromWhereverItIs) {
 
 }
 
+#ifndef _WIN32
 // A directory that is there but takes no file is found only when the run's own files are written,
 // once every basin has run: the report follows the summary line, with exit status 2, every older
 // file stays, and no temporary is left, neither the basins' figures nor the summary's beside it.
@@ -811,6 +812,7 @@ TEST_F(ManyBasins, RunFilesThatCannotBeMadeLeaveNoTemporary) {
     }
   }
 }
+#endif
 
 // --index without --report, with --check, or named so that it would take the place of a basin's
 // file, of one of its outputs, of the summary or of what is no regular file: a usage error, and
