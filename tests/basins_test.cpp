@@ -546,7 +546,7 @@ TEST_F(ManyBasins, SummaryNamesThatCannotBe) {
     std::vector<std::string> arguments;
     std::string error;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {{"--summary", "a/OUTPUT01.SUP", "a", "b"},
        "--summary a/OUTPUT01.SUP: a name ending in .SUP, as the basins' own files have"},
       {{"--summary", "lumped.sup", "a"},
@@ -565,17 +565,22 @@ TEST_F(ManyBasins, SummaryNamesThatCannotBe) {
        "--summary basins.html: a HTML file by its name, but --summary writes CSV"},
       {{"--csv", "series.csv", "--summary", "b/series.csv", "a", "b"},
        "--summary b/series.csv: the same file as --csv series.csv of the basin b"},
-      {{"--observed", "gauge.csv", "--observed-unit", "cm/day", "--summary", "a/gauge.csv", "a",
-        "b"},
-       "--summary a/gauge.csv: the same file as --observed gauge.csv of the basin a"},
-      {{"--observed", "gauge.csv", "--observed-unit", "cm/day", "--report", "r.html", "--index",
-        "./b//gauge.csv", "a", "b"},
-       "--index ./b//gauge.csv: the same file as --observed gauge.csv of the basin b"},
       {{"--check", "--summary", "s.csv", "a"}, "--summary: not with --check, which lumps no basin"},
       {{"--summary", "", "a"}, "option '--summary' is given an empty value"},
       {{"--summary", "s.csv", "--summary", "t.csv", "a"},
        "option '--summary' is given more than once"},
       {{"a", "--summary"}, "option '--summary' needs a value"}};
+  // The gauge file, an input, is never taken for an output (where the build reads gauges).
+  if (lumping::observed::built()) {
+    cases.push_back(
+        {{"--observed", "gauge.csv", "--observed-unit", "cm/day", "--summary", "a/gauge.csv", "a",
+          "b"},
+         "--summary a/gauge.csv: the same file as --observed gauge.csv of the basin a"});
+    cases.push_back(
+        {{"--observed", "gauge.csv", "--observed-unit", "cm/day", "--report", "r.html", "--index",
+          "./b//gauge.csv", "a", "b"},
+         "--index ./b//gauge.csv: the same file as --observed gauge.csv of the basin b"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     const ProgramResult result = lump(c.arguments, root);
@@ -764,7 +769,6 @@ TEST_F(ManyBasins, IndexLinksFromWhereverItIs) {
   EXPECT_EQ(link_of(rows[1]), "r.html");
   EXPECT_TRUE(fs::is_regular_file(root / "linked" / ".." / ".." / "good" / "r.html"));
 #endif
-
 }
 
 #ifndef _WIN32
