@@ -102,6 +102,9 @@ read_basin <- function(dir, on_bad_line = c("error", "stop"),
                        on_finding = c("warn", "error", "ignore")) {
   on_bad_line <- match.arg(on_bad_line)
   on_finding <- match.arg(on_finding)
+  # A directory that is not there is an error, as for lump -C, not a basin without files.
+  failure <- .directory_failure(system_name(dir))
+  if (!is.null(failure)) stop(file_error(dir, failure))
   areas <- structure(numeric(0), names = character(0))
   daily <- structure(list(), names = character(0))
   for (number in SUBBASINS) {

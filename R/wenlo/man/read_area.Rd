@@ -31,6 +31,10 @@ read_basin(dir, on_bad_line = c("error", "stop"),
   (\code{"1"}, \code{"3"}, ...), and \code{daily}, a list of the daily series as
   \code{\link{read_daily}} reads them, named likewise. A file that is there but cannot
   be read (also a dangling link) signals the reader's condition, as the run stops on it.
+  A \code{dir} that is not there, or is not a directory, signals a
+  \code{\link[=read_daily]{wenlo_file_error}} with the system's reason, as
+  \command{lump -C} refuses it; one that is not a single, non-empty character string is
+  an error saying so.
 }
 \section{Findings}{
   \code{read_area} says, in \command{lump}'s words, what \command{lump} says of line 2:

@@ -6,10 +6,13 @@
 #include <Rcpp.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "daily_reading.h"
@@ -221,6 +224,18 @@ Rcpp::List read_area_file(const std::string& name) {
       Rcpp::Named("problem") = reading.area || reading.failure
                                    ? Rcpp::RObject(R_NilValue)
                                    : Rcpp::RObject(unreadable_object(reading.problem)));
+}
+
+// Why a basin directory cannot be read: NULL where it is a directory (or a link to one), else
+// the system's reason, "Not a directory" for a name that is some other kind of file.
+// [[Rcpp::export(name = ".directory_failure")]]
+Rcpp::RObject directory_failure(const std::string& name) {
+  using namespace wenlo::r;
+  std::error_code error;
+  const auto status = std::filesystem::status(name, error);
+  if (!error && std::filesystem::is_directory(status)) return R_NilValue;
+  const int reason = error ? error.default_error_condition().value() : ENOTDIR;
+  return failure_object(failure_of(static_cast<wenlo::io::Status>(reason)));
 }
 
 // The record read paths this build and processor have, from the exact one to the fastest.

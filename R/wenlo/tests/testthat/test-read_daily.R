@@ -233,3 +233,23 @@ test_that("read_basin reads every sub-basin that is there", {
   expect_identical(length(empty$areas), 0L)
   expect_identical(length(empty$daily), 0L)
 })
+
+test_that("read_basin refuses a directory that is not there or is no directory", {
+  parent <- scratch_dir()
+  file <- write_area(file.path(parent, "Param01.SUP"), "  1.5")
+  cases <- list(list(file.path(parent, "nope"), "No such file or directory"),
+                list(file, "Not a directory"),
+                list(file.path(file, "below"), "Not a directory"))
+  for (case in cases) {
+    error <- expect_error(read_basin(case[[1]]), class = "wenlo_file_error")
+    expect_identical(conditionMessage(error), paste0(case[[1]], ": ", case[[2]]))
+    expect_identical(error$path, case[[1]])
+  }
+  # A link to a directory is the directory.
+  link <- file.path(parent, "link")
+  file.symlink(scratch_dir(), link)
+  expect_identical(length(read_basin(link)$daily), 0L)
+  for (name in list(NULL, NA_character_, c("a", "b"), "", 1)) {
+    expect_error(read_basin(name), "single, non-empty character string", label = deparse(name))
+  }
+})
