@@ -5,9 +5,9 @@
 #include <map>
 #include <system_error>
 
-#include "basins_console.h"
 #include "diagnostics.h"
 #include "io/console.h"
+#include "io/shown_name.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -68,10 +68,10 @@ std::vector<std::string> distinct_directories(const std::vector<std::string>& di
     std::string named;
     for (std::size_t j = 0; j < spellings[i].size(); ++j) {
       if (j > 0) named += j + 1 == spellings[i].size() ? " and " : ", ";
-      named += shown_directory(spellings[i][j]);
+      named += wenlo::io::shown_name(spellings[i][j]);
     }
     warnings.push_back(warning_line(named + " name the same directory: lumped once, as " +
-                                    shown_directory(distinct[i])));
+                                    wenlo::io::shown_name(distinct[i])));
   }
   return distinct;
 }
@@ -95,7 +95,7 @@ std::string names_of(std::string_view file, const std::vector<names_file::Entry>
       names[basin->second] = entry.name;
     } else {
       warnings.push_back(warning_line(std::string(file) + ":" + std::to_string(entry.line) + ": " +
-                                      shown_directory(entry.directory) +
+                                      wenlo::io::shown_name(entry.directory) +
                                       " is none of the basins lumped; its name is not used"));
     }
   }

@@ -18,6 +18,7 @@
 #include "exit_status.h"
 #include "formats.h"
 #include "io/console.h"
+#include "io/shown_name.h"
 #include "io/units.h"
 #include "options.h"
 #include "process/process.h"
@@ -73,7 +74,8 @@ bool without_gauge(const std::string& directory, const RunOptions& options) {
 
 // The warning of a basin lumped without its gauge, after what its process said.
 std::string without_gauge_warning(const RunOptions& options) {
-  return std::string(wenlo::io::program_name()) + ": warning: " + options.observed +
+  return std::string(wenlo::io::program_name()) +
+         ": warning: " + wenlo::io::shown_name(options.observed) +
          (options.check ? ": not found; checked without scores"
                         : ": not found; lumped without scores");
 }

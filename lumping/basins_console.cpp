@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/console.h"
+#include "io/shown_name.h"
 #include "run.h"
 #include "scores.h"
 
@@ -44,30 +45,6 @@ std::string seconds_text(std::chrono::steady_clock::duration elapsed) {
   return text.data();
 }
 
-// The C0 controls, DEL and the C1 controls (in UTF-8, 0xC2 0x80 to 0xC2 0x9F): what a terminal
-// may act on rather than show.
-std::size_t control_length(std::string_view text, std::size_t at) {
-  const auto byte = static_cast<unsigned char>(text[at]);
-  if (byte < 0x20 || byte == 0x7F) return 1;
-  if (byte == 0xC2 && at + 1 < text.size()) {
-    const auto next = static_cast<unsigned char>(text[at + 1]);
-    if (next >= 0x80 && next <= 0x9F) return 2;
-  }
-  return 0;
-}
-
-void append_escaped(std::string& into, unsigned char byte) {
-  static constexpr std::string_view Letters = "abtnvfr";  // \a (7) to \r (13)
-  if (byte >= 7 && byte <= 13) {
-    into += '\\';
-    into += Letters[byte - 7];
-    return;
-  }
-  std::array<char, 8> octal{};
-  std::snprintf(octal.data(), octal.size(), "\\%03o", static_cast<unsigned>(byte));
-  into += octal.data();
-}
-
 }  // namespace
 
 bool holds_warning(std::string_view standard_error) {
@@ -77,40 +54,6 @@ bool holds_warning(std::string_view standard_error) {
   return std::any_of(lines.begin(), lines.end(), [&scores_line](std::string_view line) {
     return !line.starts_with(scores_line);
   });
-}
-
-std::string shown_directory(std::string_view directory) {
-  bool plain = true;
-  for (std::size_t at = 0; at < directory.size() && plain; ++at) {
-    plain = control_length(directory, at) == 0;
-  }
-  if (plain) return std::string(directory);
-  // Quoted text and $'...' runs of escapes in turn, as ls writes them: each quote closes before a
-  // run of controls and opens again after it; a quote inside is '\''.
-  std::string shown = "'";
-  for (std::size_t at = 0; at < directory.size();) {
-    if (control_length(directory, at) > 0) {
-      shown += "'$'";
-      while (at < directory.size() && control_length(directory, at) > 0) {
-        const std::size_t run = control_length(directory, at);
-        for (std::size_t i = 0; i < run; ++i) {
-          append_escaped(shown, static_cast<unsigned char>(directory[at + i]));
-        }
-        at += run;
-      }
-      shown += "''";
-      continue;
-    }
-    if (directory[at] == '\'') {
-      shown += "'\\''";
-    } else {
-      shown += directory[at];
-    }
-    ++at;
-  }
-  shown += '\'';
-  if (shown.ends_with("''")) shown.resize(shown.size() - 2);  // after a last run of controls
-  return shown;
 }
 
 BasinsConsole::BasinsConsole(std::size_t total, bool check, bool no_progress)
@@ -131,7 +74,7 @@ void BasinsConsole::finished(std::string_view directory, const BasinOutcome& out
   if (status == wenlo::io::ReportExitStatus) ++failed_;
   highest_status_ = std::max(highest_status_, status);
 
-  const std::string shown = shown_directory(directory);
+  const std::string shown = wenlo::io::shown_name(directory);
   std::string errors = prefixed(shown, outcome.standard_error);
   if (!outcome.failure.empty()) {
     errors += shown + ": " + std::string(wenlo::io::program_name()) + ": " + outcome.failure + '\n';
@@ -156,7 +99,8 @@ void BasinsConsole::finished(std::string_view directory, const BasinOutcome& out
 
 void BasinsConsole::not_started(std::string_view directory) {
   ++not_started_;
-  if (!terminal_) wenlo::io::write_standard_output(shown_directory(directory) + ": not started\n");
+  if (!terminal_)
+    wenlo::io::write_standard_output(wenlo::io::shown_name(directory) + ": not started\n");
 }
 
 void BasinsConsole::tick() {

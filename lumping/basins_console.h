@@ -24,10 +24,6 @@ struct BasinOutcome {
 // this.
 bool holds_warning(std::string_view standard_error);
 
-// A directory as its lines show it: as it stands, unless it holds a control character (a line
-// end would split the line); then quoted as the shell reads it back, as ls does ('a'$'\n''b').
-std::string shown_directory(std::string_view directory);
-
 class BasinsConsole {
  public:
   // With `no_progress` (--no-progress), a terminal gets a line per basin as a log file does,

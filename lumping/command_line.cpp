@@ -19,6 +19,7 @@
 #include "basin_summary.h"
 #include "basins.h"
 #include "io/console.h"
+#include "io/shown_name.h"
 #include "names_file.h"
 #include "options.h"
 #include "output_names.h"
@@ -392,7 +393,8 @@ bool change_directory(const std::string& directory) {
   std::error_code error;
   std::filesystem::current_path(std::filesystem::u8path(directory), error);
   if (!error) return true;
-  wenlo::io::write_error_line(std::string(wenlo::io::program_name()) + ": " + directory +
+  wenlo::io::write_error_line(std::string(wenlo::io::program_name()) + ": " +
+                              wenlo::io::shown_name(directory) +
                               ": cannot change to this directory: " + error.message());
   return false;
 }

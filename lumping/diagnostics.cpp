@@ -8,6 +8,7 @@
 #include "dates.h"
 #include "io/console.h"
 #include "io/fields.h"
+#include "io/shown_name.h"
 #include "record/layout.h"
 
 namespace lumping::diagnostics {
@@ -48,7 +49,7 @@ std::string quoted(std::string_view text) {
 std::string detail_line(std::string_view file, std::int64_t line, std::string_view what) {
   std::string text(wenlo::io::program_name());
   text += ": ";
-  text += file;
+  text += wenlo::io::shown_name(file);
   if (line > 0) {
     text += ':';
     text += std::to_string(line);

@@ -9,6 +9,7 @@
 #include "dates.h"
 #include "diagnostics.h"
 #include "formats.h"
+#include "io/shown_name.h"
 #include "wenloutil/calendar.h"
 
 #ifdef LUMP_OBSERVED
@@ -174,7 +175,8 @@ std::string read_text(std::string_view name, std::string text, std::vector<Value
     return diagnostics::detail_line(name, line, "holds a NUL byte");
   }
 #ifdef LUMP_OBSERVED
-  const std::string file(name);
+  // The parser names the file in some of its messages, which stay one line.
+  const std::string file = wenlo::io::shown_name(name);
   std::int64_t line = 0;
   try {
     ::io::CSVReader<2, ::io::trim_chars<' ', '\t'>, ::io::double_quote_escape<',', '"'>,

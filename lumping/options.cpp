@@ -4,9 +4,9 @@
 #include <charconv>
 #include <system_error>
 
-#include "basins_console.h"
 #include "discharge.h"
 #include "io/console.h"
+#include "io/shown_name.h"
 #include "observed.h"
 
 namespace lumping {
@@ -170,7 +170,7 @@ std::string command_text(const RunOptions& options) {
       command += argument;
       continue;
     }
-    const std::string shown = shown_directory(argument);
+    const std::string shown = wenlo::io::shown_name(argument);
     if (shown != argument) {
       command += shown;  // it held a control character, and is quoted with it
       continue;

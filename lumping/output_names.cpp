@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats.h"
+#include "io/shown_name.h"
 #include "run.h"
 
 namespace lumping {
@@ -56,7 +57,8 @@ bool same_file(const fs::path& a, const fs::path& resolved_a, const fs::path& b)
 }
 
 std::string flag_and_name(std::size_t output, const RunOptions& options) {
-  return std::string(OutputFormats[output].flag) + " " + options.outputs[output];
+  return std::string(OutputFormats[output].flag) + " " +
+         wenlo::io::shown_name(options.outputs[output]);
 }
 
 }  // namespace
@@ -181,7 +183,7 @@ std::string output_files_error(const RunOptions& options) {
         !options.observed.empty() && fs::exists(fs::symlink_status(observed, error)) &&
         same_file(path, full, observed)) {
       return flag_and_name(i, options) + ": the same file as the observed series, --observed " +
-             options.observed;
+             wenlo::io::shown_name(options.observed);
     }
     for (const auto& [j, other] : seen) {
       if (same_file(path, full, other)) {

@@ -325,6 +325,70 @@ TEST_F(LumpObserved, AnObservedSeriesThatCannotBeUsedIsReported) {
   }
 }
 
+#ifndef _WIN32
+// A name holding a control character is quoted in every message that names it, as ls quotes it,
+// so that each message stays one line; a name without one, a quote in it too, stands as it is.
+TEST_F(LumpObserved, AFileNameWithAControlCharacterStaysOneLineInItsMessages) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string gauge;  // written under the name after --observed; empty: none
+    int exit_status;
+    std::string standard_error;
+  };
+  const std::string flat = "date,q\n2001-01-01,1\n2001-01-02,1\n2001-01-03,1\n";
+  const std::string no_spread =
+      ": the observed series has no spread over the 3 days compared, so nse, log_nse, kge, "
+      "kge_r, kge_alpha, kge_gamma and kge_2012 are nan\n";
+  const std::string hint = "Try 'lump --help' for more information.\n";
+  const Case cases[] = {
+      {"a gauge's detail line",
+       {"--observed", "gauge\n.csv", "--observed-unit", "cm/day"},
+       "date,q\n2001-01-01,1\n2001-02-30,1\n",
+       2,
+       "lump: 'gauge'$'\\n''.csv':3: the date (field 1) '2001-02-30' is not a date of the "
+       "calendar in the form YYYY-MM-DD\n"},
+      {"a gauge's I/O report",
+       {"--observed", "\tgauge.csv", "--observed-unit", "cm/day"},
+       "",
+       2,
+       "lump: ''$'\\t''gauge.csv': cannot open: No such file or directory\n"},
+      {"a gauge's warning",
+       {"--observed", "gauge\r\n", "--observed-unit", "cm/day"},
+       flat,
+       0,
+       "lump: warning: 'gauge'$'\\r\\n'" + no_spread},
+      {"a name with a quote and no control character",
+       {"--observed", "it's.csv", "--observed-unit", "cm/day"},
+       flat,
+       0,
+       "lump: warning: it's.csv" + no_spread},
+      {"an output's I/O report",
+       {"--csv", "no\nsuch/out.csv"},
+       "",
+       2,
+       "lump: 'no'$'\\n''such/out.csv': cannot create: No such file or directory\n"},
+      {"an output refused on the command line",
+       {"--csv", "it's\na directory"},
+       "",
+       2,
+       "lump: --csv 'it'\\''s'$'\\n''a directory': a directory; an output takes the place of a "
+       "regular file only\n" +
+           hint},
+  };
+  std::filesystem::create_directory(dir / "it's\na directory");
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("--no-progress");
+    if (!c.gauge.empty()) dir.write(c.arguments[1], c.gauge);
+    dir.write("OUTPUTDM.SUP", OldOutput);
+    const ProgramResult result = lump(dir, arguments);
+    EXPECT_EQ(result.exit_status, c.exit_status) << c.what;
+    EXPECT_EQ(result.standard_error, c.standard_error) << c.what;
+  }
+}
+#endif
+
 // The command line refuses a gauge in m3/s without --area-unit; a run asked for one all the same
 // (as a program that links the run may) ends before writing rather than reading a discharge it
 // does not have.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "io/shown_name.h"
 #include "unit_table.h"
 
 // On Windows the standard streams stay in the C runtime's text mode, which turns every LF written
@@ -97,7 +98,7 @@ void write_error_line(std::string_view text) {
 void exit_with_report(std::string_view file, std::string_view reason) {
   std::string line(program_name());
   line += ": ";
-  line += file;
+  line += shown_name(file);
   line += ": ";
   // The temporaries that the layer could not remove on the way here, so that whoever reads the
   // report knows what to clean up.

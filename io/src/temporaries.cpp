@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "io/shown_name.h"
 #include "system.h"
 #include "unit_table.h"
 
@@ -87,7 +88,7 @@ std::string directory_of(std::string_view name) {
 }
 
 void note_left_temporary(const std::string& temporary) {
-  left_temporaries += "; the temporary file " + temporary +
+  left_temporaries += "; the temporary file " + shown_name(temporary) +
                       " could not be removed: " + status_text(system::last_error());
 }
 

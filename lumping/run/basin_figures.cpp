@@ -11,6 +11,7 @@
 
 #include "basin_summary.h"
 #include "dates.h"
+#include "io/shown_name.h"
 #include "io/units.h"
 #include "outputs/sections.h"
 #include "outputs/series.h"
@@ -113,7 +114,7 @@ void LumpingRun::write_figures(bool lumped) const {
     if (status != io::Success) io::close(FiguresUnit, io::CloseMode::Delete);
   }
   if (status != io::Success) {
-    io::write_error_line(std::string(io::program_name()) + ": " + file +
+    io::write_error_line(std::string(io::program_name()) + ": " + io::shown_name(file) +
                          ": cannot write the basin's figures: " + io::status_text(status));
   }
 }

@@ -10,6 +10,7 @@
 #include "dates.h"
 #include "discharge.h"
 #include "io/console.h"
+#include "io/shown_name.h"
 #include "observed.h"
 #include "run/lumping_run.h"
 
@@ -80,10 +81,10 @@ std::string LumpingRun::fit_observed() {
   warn_of_units(scores_->kge_beta);
   // A score that divides by a spread there is not is NaN; the reason belongs beside it.
   const auto no_spread = [this](std::string_view series, std::string_view scores) {
-    warnings_.push_back(std::string(io::program_name()) + ": warning: " + options_.observed +
-                        ": the " + std::string(series) + " series has no spread over the " +
-                        std::to_string(scores_->days_compared) + " days compared, so " +
-                        std::string(scores) + " are nan");
+    warnings_.push_back(std::string(io::program_name()) + ": warning: " +
+                        io::shown_name(options_.observed) + ": the " + std::string(series) +
+                        " series has no spread over the " + std::to_string(scores_->days_compared) +
+                        " days compared, so " + std::string(scores) + " are nan");
   };
   if (scores_->days_compared > 1 && !scores_->observed_spread) {
     no_spread("observed", "nse, log_nse, kge, kge_r, kge_alpha, kge_gamma and kge_2012");
@@ -106,8 +107,8 @@ void LumpingRun::warn_of_units(double bias_ratio) {
   if (options_.observed_unit_choice() == observed::Unit::CubicMetresPerSecond) {
     what += " or of the areas (--area-unit " + options_.area_unit + ")";
   }
-  warnings_.push_back(std::string(io::program_name()) + ": warning: " + options_.observed + ": " +
-                      what + " may be wrong");
+  warnings_.push_back(std::string(io::program_name()) + ": warning: " +
+                      io::shown_name(options_.observed) + ": " + what + " may be wrong");
 }
 
 outputs::LumpedSeries LumpingRun::day_view() const {
