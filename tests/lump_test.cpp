@@ -475,6 +475,48 @@ TEST_P(LumpStop, StopsWithItsTextAndKeepsTheOlderOutput) {
 INSTANTIATE_TEST_SUITE_P(EveryStop, LumpStop, ::testing::ValuesIn(StopCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+#ifndef _WIN32
+// A lumped file or further output that is a symbolic link is written through it: the link stays,
+// its target gets the new series. A lumped file that is a link to a file the run reads is
+// refused, and both are left as they were.
+TEST_F(LumpRun, ALinkedOutputIsWrittenThroughUnlessItLeadsToAnInput) {
+  namespace fs = std::filesystem;
+  two_subbasins(record(1, 1, 2001, {1.0}), record(1, 1, 2001, {3.0}));
+  fs::create_directory(dir / "store");
+  dir.write("store/lumped", "older\n");
+  dir.write("store/lumped.csv", "older\n");
+  fs::create_symlink("store/lumped", dir / "OUTPUTDM.SUP");
+  fs::create_symlink("store/lumped.csv", dir / "lumped.csv");
+  const ProgramResult written =
+      testing_support::run_program(LUMP_BINARY, {"--csv", "lumped.csv"}, dir.path(), {});
+  EXPECT_EQ(written.exit_status, 0) << written.standard_error;
+  EXPECT_EQ(dir.read("store/lumped"),
+            native_lines(Header + " 1 12001 0.2000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 "
+                                  "0.0000E+00\n"));
+  EXPECT_EQ(dir.read("store/lumped.csv").rfind("date,RUNOFF,", 0), 0u);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "OUTPUTDM.SUP")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "lumped.csv")));
+  std::set<std::string> stored;
+  for (const auto& entry : fs::directory_iterator(dir / "store")) {
+    stored.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(stored, (std::set<std::string>{"lumped", "lumped.csv"}));  // no temporary left
+  for (const char* input : {"OUTPUT02.SUP", "Param01.SUP"}) {
+    const std::string before = dir.read(input);
+    fs::remove(dir / "OUTPUTDM.SUP");
+    fs::create_symlink(input, dir / "OUTPUTDM.SUP");
+    const ProgramResult refused = run();
+    EXPECT_EQ(refused.exit_status, 2) << input;
+    EXPECT_EQ(refused.standard_error,
+              native_lines(std::string("lump: OUTPUTDM.SUP: a link to ") + input +
+                           ", which the run reads: written through, it would be lost; both are "
+                           "left as they are\n"));
+    EXPECT_EQ(dir.read(input), before);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "OUTPUTDM.SUP")));
+  }
+}
+#endif
+
 TEST_F(LumpRun, DailyFileOfFewerThanThreeLinesIsAnInputOutputFailure) {
   area(1, "1.0");
   area(2, "1.0");

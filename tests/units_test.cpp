@@ -195,6 +195,48 @@ TEST(Units, OnlyRegularFilesAreOpened) {
 #endif
 }
 
+#ifndef _WIN32
+// A replacing write through a symbolic link replaces the file the links lead to, with the
+// temporary beside it, and leaves each link as it was; a dangling link gets its target.
+TEST(Units, AReplacingWriteGoesThroughLinksToTheirTarget) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> links;  // name, target, in order
+    const char* target;                                      // the file that gets "newer"
+    bool target_exists;
+  };
+  const Case cases[] = {
+      {"a link into a subdirectory", {{"out", "store/file"}}, "store/file", true},
+      {"a link in a subdirectory, relative to it", {{"store/out", "../file"}}, "file", true},
+      {"a chain of links", {{"out", "store/link"}, {"store/link", "file"}}, "store/file", true},
+      {"a dangling link", {{"out", "store/new"}}, "store/new", false},
+  };
+  for (const Case& c : cases) {
+    TemporaryDirectory dir;
+    fs::create_directory(dir / "store");
+    if (c.target_exists) dir.write(c.target, "older\n");
+    for (const auto& [name, target] : c.links) fs::create_symlink(target, dir / name);
+    const std::string name = (dir / c.links.front().first).string();
+    ASSERT_EQ(io::open_replacing(Unit, name), io::Success) << c.what;
+    EXPECT_EQ(io::unit_file_name(Unit), name) << c.what;
+    EXPECT_EQ(io::write_line(Unit, "newer"), io::Success) << c.what;
+    EXPECT_EQ(io::close(Unit), io::Success) << c.what;
+    EXPECT_EQ(dir.read(c.target), testing_support::native_lines("newer\n")) << c.what;
+    for (const auto& [link, target] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / link))) << c.what << ": " << link;
+      EXPECT_EQ(fs::read_symlink(dir / link), target) << c.what;
+    }
+  }
+  // A loop of links is refused before anything is written.
+  TemporaryDirectory dir;
+  fs::create_symlink("b", dir / "a");
+  fs::create_symlink("a", dir / "b");
+  EXPECT_EQ(io::open_replacing(Unit, (dir / "a").string()), ELOOP);
+  EXPECT_FALSE(io::unit_in_use(Unit));
+}
+#endif
+
 TEST(Units, UnitsAndNamesThatAreRefused) {
   TemporaryDirectory dir;
   dir.write("exists.txt", "x\n");

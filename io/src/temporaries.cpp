@@ -98,6 +98,27 @@ std::string with_left_temporaries(std::string reason) {
   return reason;
 }
 
+Status link_target(std::string_view name, std::string& placed) {
+  placed.assign(name);
+  // As many links as the system follows in one path before it gives up.
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    const fs::path path = fs::u8path(placed);
+    if (!fs::is_symlink(fs::symlink_status(path, error))) return Success;
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) {
+      placed.assign(name);
+      return static_cast<Status>(error.default_error_condition().value());
+    }
+    // A relative target is relative to the link's directory.
+    const std::u8string next =
+        (target.is_absolute() ? target : path.parent_path() / target).u8string();
+    placed.assign(next.begin(), next.end());
+  }
+  placed.assign(name);
+  return ELOOP;
+}
+
 Status create_temporary(std::string_view name, int& descriptor, int& lock, std::string& temporary) {
   remove_left_temporaries(fs::path(directory_of(name)));
   // The temporary sits beside the file, so that the final rename stays within one file system.

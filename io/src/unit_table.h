@@ -16,6 +16,7 @@ struct UnitFile {
   int descriptor = -1;
   std::string name;
   std::string temporary;  // set while a replacing write goes to a temporary file
+  std::string placed;     // replacing: the file the temporary takes the place of
   bool writing = false;
   std::vector<char> buffer;
   std::size_t begin = 0;  // reading: first unread byte; writing: unused
@@ -32,6 +33,7 @@ struct UnitFile {
     descriptor = -1;
     name.clear();
     temporary.clear();
+    placed.clear();
     writing = false;
     begin = end = 0;
     at_end_of_file = false;
@@ -61,6 +63,11 @@ Status refill(UnitFile& file);
 // names it ("." when it has none).
 std::size_t directory_end(std::string_view name);
 std::string directory_of(std::string_view name);
+
+// The file a replacing write of `name` puts its temporary in place of: `name`, or where the
+// symbolic links from it lead, so that a link stays a link and its target gets the new text.
+// On failure to read a link, the status; `placed` is then `name`.
+Status link_target(std::string_view name, std::string& placed);
 
 // Creates the temporary of a replacing write of `name` beside it, after removing the ones in
 // that directory that processes no longer running left behind: the descriptor to write, the

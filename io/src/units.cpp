@@ -252,14 +252,21 @@ Status open_new(std::int32_t unit, std::string_view name) {
 Status open_replacing(std::int32_t unit, std::string_view name) {
   if (const Status free = check_unit_free(unit); free != Success) return free;
   if (!usable_name(name)) return EINVAL;
+  std::string placed;
+  if (const Status followed = detail::link_target(name, placed); followed != Success) {
+    return followed;
+  }
   int descriptor = -1;
   int lock = -1;
   std::string temporary;
-  if (const Status created = detail::create_temporary(name, descriptor, lock, temporary);
+  // Beside the file it replaces, so that the rename stays within one file system.
+  if (const Status created = detail::create_temporary(placed, descriptor, lock, temporary);
       created != Success) {
     return created;
   }
-  return attach(unit, descriptor, name, true, std::move(temporary), lock);
+  const Status attached = attach(unit, descriptor, name, true, std::move(temporary), lock);
+  find(unit)->placed = std::move(placed);
+  return attached;
 }
 
 Status sync(std::int32_t unit) {
@@ -318,7 +325,7 @@ Status put_in_place(std::span<const std::int32_t> units, PlacingFailure& failure
     }
     if (status != Success || file->descriptor < 0) continue;
     status = finish_writing(*file);
-    if (status == Success) status = system::replaceable(file->name.c_str());
+    if (status == Success) status = system::replaceable(file->placed.c_str());
     if (status != Success) failure = {PlacingFailure::Step::Write, file->name};
   }
   std::vector<std::string> directories;
@@ -329,7 +336,7 @@ Status put_in_place(std::span<const std::int32_t> units, PlacingFailure& failure
       discard(unit);
       continue;
     }
-    if (system::replace(file->temporary.c_str(), file->name.c_str()) != 0) {
+    if (system::replace(file->temporary.c_str(), file->placed.c_str()) != 0) {
       status = last_error();
       failure = {PlacingFailure::Step::Rename, file->name};
       discard(unit);
@@ -337,7 +344,7 @@ Status put_in_place(std::span<const std::int32_t> units, PlacingFailure& failure
     }
     // Held until now, so that no run tidying the directory takes a temporary that is complete.
     system::unlock(file->lock);
-    std::string directory = detail::directory_of(file->name);
+    std::string directory = detail::directory_of(file->placed);
     if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
       directories.push_back(std::move(directory));
     }

@@ -2,7 +2,15 @@
 // a run says at its end.
 #include "run.h"
 
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "formats.h"
 #include "io/console.h"
+#include "io/units.h"
 #include "record/writer.h"
 #include "run/lumping_run.h"
 #include "scores.h"
@@ -10,6 +18,30 @@
 
 namespace lumping {
 namespace run {
+namespace {
+
+// The one of the basin's own files (or the gauge's) that the lumped file is a link to: written
+// through the link, the lumped series would take that file's place.
+std::optional<std::string> linked_input(const RunOptions& options) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path lumped = fs::u8path(std::string(LumpedFileName));
+  if (!fs::is_symlink(fs::symlink_status(lumped, error))) return std::nullopt;
+  std::vector<std::string> inputs;
+  for (std::int32_t subbasin = 1; subbasin <= MaxSubbasins; ++subbasin) {
+    for (const std::string_view prefix : {ParameterPrefix, DailyPrefix}) {
+      inputs.emplace_back(subbasin_file_name(prefix, subbasin).view());
+    }
+  }
+  if (!options.observed.empty()) inputs.push_back(options.observed);
+  for (const std::string& input : inputs) {
+    std::error_code same_error;
+    if (fs::equivalent(lumped, fs::u8path(input), same_error) && !same_error) return input;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 LumpingRun::LumpingRun(const RunOptions& options, std::string_view directory)
     : options_(options),
@@ -25,6 +57,11 @@ LumpingRun::LumpingRun(const RunOptions& options, std::string_view directory)
 }
 
 void LumpingRun::writing_pass() {
+  if (const std::optional<std::string> input = linked_input(options_)) {
+    io::exit_with_report(LumpedFileName, "a link to " + *input +
+                                             ", which the run reads: written through, it would "
+                                             "be lost; both are left as they are");
+  }
   if (!options_.no_progress) io::show_progress("Writing OUTPUTDM.SUP");
   // The lumped file is written beside the old one and takes its place only when complete.
   io::open_replacing_or_exit(RunUnit, LumpedFileName);
