@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "io/console.h"
+#include "io/shown_name.h"
 #include "io/units.h"
 #include "output_names.h"
 #include "outputs/text.h"
@@ -225,7 +226,7 @@ bool same_file(const fs::path& one, const fs::path& other) {
 
 std::string run_file_name_error(std::string_view flag, const std::string& file,
                                 const std::vector<std::string>& basins, const RunOptions& options) {
-  const std::string named = std::string(flag) + " " + file;
+  const std::string named = std::string(flag) + " " + wenlo::io::shown_name(file);
   const fs::path path = fs::u8path(file);
   std::string last = path.filename().string();
   for (char& c : last) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -242,10 +243,10 @@ std::string run_file_name_error(std::string_view flag, const std::string& file,
   const fs::path directory = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   const fs::file_status place = fs::status(directory, error);
   if (!fs::exists(place)) {
-    return named + ": its directory " + directory.string() + " is not there";
+    return named + ": its directory " + wenlo::io::shown_name(directory.string()) + " is not there";
   }
   if (!fs::is_directory(place)) {
-    return named + ": " + directory.string() + " is not a directory";
+    return named + ": " + wenlo::io::shown_name(directory.string()) + " is not a directory";
   }
   const std::size_t longest = wenlo::io::longest_file_name(directory.string());
   if (const std::size_t length = path.filename().string().size(); longest > 0 && length > longest) {

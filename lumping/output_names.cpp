@@ -133,16 +133,17 @@ std::string basin_outputs_error(const RunOptions& options, const std::vector<std
       const auto [in_directory, in_file] =
           std::mismatch(directory.begin(), directory.end(), file.begin(), file.end());
       if (in_directory != directory.end() || in_file == file.end()) {
-        return flag_and_name(i, options) + ": in the basin " + basins[b] + " it comes to " +
-               file.string() +
+        return flag_and_name(i, options) + ": in the basin " + wenlo::io::shown_name(basins[b]) +
+               " it comes to " + wenlo::io::shown_name(file.string()) +
                ", through a link out of the basin's directory; with several basins, each output "
                "must stay inside each basin's directory";
       }
       // Two outputs of one basin are the basin's own run's to refuse (output_files_error).
       for (const Placed& other : placed) {
         if (other.basin != b && other.file == file) {
-          return flag_and_name(i, options) + ": in the basin " + basins[b] + " the same file as " +
-                 flag_and_name(other.output, options) + " in the basin " + basins[other.basin];
+          return flag_and_name(i, options) + ": in the basin " + wenlo::io::shown_name(basins[b]) +
+                 " the same file as " + flag_and_name(other.output, options) + " in the basin " +
+                 wenlo::io::shown_name(basins[other.basin]);
         }
       }
       placed.push_back({b, i, file});

@@ -375,6 +375,13 @@ TEST_F(LumpObserved, AFileNameWithAControlCharacterStaysOneLineInItsMessages) {
        "lump: --csv 'it'\\''s'$'\\n''a directory': a directory; an output takes the place of a "
        "regular file only\n" +
            hint},
+      {"a run file refused on the command line",
+       {"--summary", "no\nsuch/summary.csv"},
+       "",
+       2,
+       "lump: --summary 'no'$'\\n''such/summary.csv': its directory 'no'$'\\n''such' is not "
+       "there\n" +
+           hint},
   };
   std::filesystem::create_directory(dir / "it's\na directory");
   for (const Case& c : cases) {
