@@ -87,6 +87,23 @@ bool header_line_reads_as_record(std::string_view line, record::RecordDate& date
   return true;
 }
 
+std::string read_lines_or_exit(std::int32_t unit, std::string_view name) {
+  io::open_existing_or_exit(unit, name);
+  std::string text;
+  io::Status status = io::Success;
+  {
+    io::LineReader reader(unit);
+    std::string_view line;
+    while ((status = reader.next(line)) == io::Success) {
+      text += line;
+      text += '\n';
+    }
+  }
+  if (status != io::EndOfFile) io::exit_with_unit_report(unit, status);
+  io::close(unit);
+  return text;
+}
+
 std::string skip_daily_header(std::int32_t unit, HeaderRecord* as_record) {
   std::string first;
   for (std::int64_t line_number = 1; line_number <= 3; ++line_number) {

@@ -46,6 +46,11 @@ bool parse_area(std::string_view line, float& area);
 // field io::BadRecord.
 io::Status read_area(std::int32_t unit, float& area, int& lines, std::string& area_line);
 
+// A whole text file read on `unit` (which must be free) and closed again: its lines, each ended by
+// one LF whatever its own line end. A file that cannot be opened or read ends the run with the
+// I/O layer's report.
+std::string read_lines_or_exit(std::int32_t unit, std::string_view name);
+
 // What line 2 of a parameter file shows, read as `area`: a slip in its layout, either more than
 // one number on the line (its title line most likely missing, so that the constants' line was
 // read) or digits of the area field split by blanks, which the field rules join into one number;

@@ -93,20 +93,7 @@ bool built() {
 }
 
 std::string read_file(std::int32_t unit, std::string_view file, std::vector<Entry>& entries) {
-  io::open_existing_or_exit(unit, file);
-  std::string text;
-  io::Status status = io::Success;
-  {
-    io::LineReader reader(unit);
-    std::string_view line;
-    while ((status = reader.next(line)) == io::Success) {
-      text += line;
-      text += '\n';
-    }
-  }
-  if (status != io::EndOfFile) io::exit_with_unit_report(unit, status);
-  io::close(unit);
-  return read_text(file, text, entries);
+  return read_text(file, read_lines_or_exit(unit, file), entries);
 }
 
 std::string read_text(std::string_view file, const std::string& text, std::vector<Entry>& entries) {

@@ -147,20 +147,7 @@ bool built() {
 }
 
 std::string read_file(std::int32_t unit, std::string_view name, std::vector<Value>& values) {
-  io::open_existing_or_exit(unit, name);
-  std::string text;
-  io::Status status = io::Success;
-  {
-    io::LineReader reader(unit);
-    std::string_view line;
-    while ((status = reader.next(line)) == io::Success) {
-      text += line;
-      text += '\n';
-    }
-  }
-  if (status != io::EndOfFile) io::exit_with_unit_report(unit, status);
-  io::close(unit);
-  return read_text(name, std::move(text), values);
+  return read_text(name, read_lines_or_exit(unit, name), values);
 }
 
 std::string read_text(std::string_view name, std::string text, std::vector<Value>& values) {
