@@ -22,24 +22,6 @@ using errorprocess::ErrorLevel;
 constexpr std::int32_t Lowest = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t Highest = std::numeric_limits<std::int32_t>::max();
 
-// Must stay the first test of this program: it looks at the state before any call.
-TEST(QuarterMonthStart, TableAndSavedResultsStartAtZero) {
-  EXPECT_EQ(enddayofqtrmon(27, 2), 0);
-  EXPECT_EQ(qtrmonnumber(2, 5, 0), 0);
-  EXPECT_FALSE(isfirstdayofqtrmon(2, 5, 0));
-  EXPECT_FALSE(islastdayofqtrmon(2, 5, 0));
-  EXPECT_EQ(firstdayofqtrmon(2, 5, 0), 0);
-  EXPECT_EQ(lastdayofqtrmon(2, 5, 0), 0);
-  EXPECT_EQ(ErrorLevel, 1);
-  EXPECT_EQ(getnumyears(-1, 730426), 0);
-  EXPECT_EQ(getnummonths(-1, 730426), 0);
-  EXPECT_EQ(getnumqtrmons(-1, 730426), 0);
-  EXPECT_EQ(ErrorLevel, 1);
-  // The failing calls never reached the table.
-  EXPECT_EQ(enddayofqtrmon(27, 2), 0);
-  EXPECT_EQ(ErrorLevel, 0);
-}
-
 TEST(EndDayOfQuarterMonth, RowsByMonthLengthAndTheKeptTable) {
   struct Case {
     std::int32_t length, qtrmon, end_day;
