@@ -5,19 +5,7 @@
 #include "diagnostics.h"
 #include "formats.h"
 
-// LUMP_OBSERVED: the build has the CSV parser, which the observed series brought in.
-#ifdef LUMP_OBSERVED
-// The file is handed to the parser whole, from memory, as the observed series is.
-#define CSV_IO_NO_THREAD
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-truncation"
-#endif
-#include <libfccp/csv.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
+#include "csv_parser.h"
 
 namespace lumping::names_file {
 namespace {

@@ -12,21 +12,7 @@
 #include "io/shown_name.h"
 #include "wenloutil/calendar.h"
 
-#ifdef LUMP_OBSERVED
-// The file is handed to the parser whole, from memory: its reading thread would only add a
-// thread to every run that reads a gauge.
-#define CSV_IO_NO_THREAD
-// GCC takes the parser's bounded copy of the file name into its error messages, which ends the
-// text itself, for a truncation.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-truncation"
-#endif
-#include <libfccp/csv.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
+#include "csv_parser.h"
 
 namespace lumping::observed {
 namespace {
