@@ -38,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::DailyHeader;
+using testing_support::lines_of;
 using testing_support::native_lines;
 using testing_support::ProgramResult;
 using testing_support::record;
@@ -77,20 +78,6 @@ ProgramResult lump(const std::vector<std::string>& arguments, const fs::path& di
 // A single run of lump in the directory, as `cd DIR && lump` would run it, and its outputs.
 ProgramResult lump_in(const fs::path& directory, const std::vector<std::string>& options = {}) {
   return lump(options, directory);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
 }
 
 // Every line of the text with the directory before it, as the many-basin run writes a basin's.

@@ -28,6 +28,7 @@
 
 namespace {
 namespace fs = std::filesystem;
+using testing_support::lines_of;
 using testing_support::native_lines;
 using testing_support::ProgramResult;
 using testing_support::RunOptions;
@@ -291,19 +292,6 @@ TEST(LumpTemporaries, ThoseOfEndedRunsAreRemovedAndNoOthers) {
   for (const std::string& name : kept) EXPECT_EQ(dir.read(name), "someone's lines\n") << name;
 }
 #endif
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
 
 // A stop that a basin's file missing leads to keeps its text and detail line, and gets a hint
 // after them where the directory holds what was most likely meant: basins one level down (the

@@ -89,4 +89,7 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
 // unchanged on POSIX systems, CR LF on Windows. For comparing a program's output bytes.
 std::string native_lines(std::string_view text);
 
+// The lines of a program's output, each without its line end (LF, or the CR LF of Windows).
+std::vector<std::string> lines_of(const std::string& text);
+
 }  // namespace testing_support
