@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "output_names.h"
 #include "outputs/text.h"
 #include "version.h"
 
@@ -233,15 +234,8 @@ std::string report_href(const std::string& index_file, const std::string& direct
                         const std::string& report) {
   // From where the page and the report are, links followed: a ".." out of a linked directory
   // leads to the parent of the directory it links to, not to that of the link.
-  const auto place = [](const fs::path& path) {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error).lexically_normal();
-    if (error) return absolute;
-    fs::path full = fs::weakly_canonical(absolute, error);
-    return error ? absolute : full;
-  };
-  const fs::path page_directory = place(fs::u8path(index_file)).parent_path();
-  const fs::path target = place(fs::u8path(directory) / fs::u8path(report));
+  const fs::path page_directory = resolved_path(fs::u8path(index_file)).parent_path();
+  const fs::path target = resolved_path(fs::u8path(directory) / fs::u8path(report));
   const fs::path relative = target.lexically_relative(page_directory);
   if (!relative.empty()) return percent_encoded(u8_text(relative));
   // Another drive (Windows): no relative way there. The drive's colon stays as file URLs have it.

@@ -214,16 +214,6 @@ std::string summary_bytes(const std::vector<SummaryRow>& rows) {
   return text;
 }
 
-bool same_file(const fs::path& one, const fs::path& other) {
-  std::error_code error;
-  // The same inode, whatever the spelling or the links on the way; a name not there yet by its
-  // place.
-  if (fs::equivalent(one, other, error) && !error) return true;
-  std::error_code ignored;
-  return fs::weakly_canonical(fs::absolute(one, ignored), ignored) ==
-         fs::weakly_canonical(fs::absolute(other, ignored), ignored);
-}
-
 std::string run_file_name_error(std::string_view flag, const std::string& file,
                                 const std::vector<std::string>& basins, const RunOptions& options) {
   const std::string named = std::string(flag) + " " + wenlo::io::shown_name(file);
@@ -265,13 +255,12 @@ std::string run_file_name_error(std::string_view flag, const std::string& file,
     }
   }
   // Written after every basin has ended, it would take the place of a basin's further output.
-  const fs::path own = fs::weakly_canonical(fs::absolute(path, error), error);
+  const fs::path own = resolved_path(path);
   for (const std::string& basin : basins) {
     for (std::size_t i = 0; i < OutputFormatCount; ++i) {
       if (options.outputs[i].empty()) continue;
       const fs::path output = fs::u8path(basin) / fs::u8path(options.outputs[i]);
-      std::error_code ignored;
-      if (fs::weakly_canonical(fs::absolute(output, ignored), ignored) == own) {
+      if (resolved_path(output) == own) {
         return named + ": the same file as " + std::string(OutputFormats[i].flag) + " " +
                options.outputs[i] + " of the basin " + basin;
       }

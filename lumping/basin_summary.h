@@ -97,9 +97,6 @@ std::string summary_bytes(const std::vector<SummaryRow>& rows);
 // this name, for the report of its option `flag` ("--summary"), or empty: a name like the basins'
 // own files (*.SUP), one of a basin's further outputs, or a file that is there and is no regular
 // file.
-// Whether two names are one file: the same inode where both are there, else the same place.
-bool same_file(const std::filesystem::path& one, const std::filesystem::path& other);
-
 std::string run_file_name_error(std::string_view flag, const std::string& file,
                                 const std::vector<std::string>& basins, const RunOptions& options);
 

@@ -433,12 +433,8 @@ std::string own_files_error(const CommandLine& command, const std::vector<std::s
     }
   }
   if (!command.summary.empty() && !command.index.empty()) {
-    std::error_code error;
-    const auto place = [&error](const std::string& file) {
-      return std::filesystem::weakly_canonical(
-          std::filesystem::absolute(std::filesystem::u8path(file), error), error);
-    };
-    if (place(command.summary) == place(command.index)) {
+    if (resolved_path(std::filesystem::u8path(command.summary)) ==
+        resolved_path(std::filesystem::u8path(command.index))) {
       return "--index " + command.index + ": the same file as --summary " + command.summary;
     }
   }

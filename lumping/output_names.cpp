@@ -50,6 +50,7 @@ fs::path resolved(const fs::path& path) {
   return error ? absolute : full;
 }
 
+// same_file with the first name's place worked out once.
 bool same_file(const fs::path& a, const fs::path& resolved_a, const fs::path& b) {
   if (resolved_a == resolved(b)) return true;
   std::error_code error;
@@ -195,6 +196,14 @@ std::string output_files_error(const RunOptions& options) {
     seen.emplace_back(i, path);
   }
   return {};
+}
+
+fs::path resolved_path(const fs::path& path) {
+  return resolved(path);
+}
+
+bool same_file(const fs::path& one, const fs::path& other) {
+  return same_file(one, resolved(one), other);
 }
 
 }  // namespace lumping

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,13 @@
 #include "options.h"
 
 namespace lumping {
+
+// The file a name comes to: links followed, "." and ".." resolved, as far as it exists.
+std::filesystem::path resolved_path(const std::filesystem::path& path);
+
+// Whether two names are one file: the same place once resolved, or the same inode where both are
+// there (a hard link, another spelling of a share).
+bool same_file(const std::filesystem::path& one, const std::filesystem::path& other);
 
 // What is wrong with the output names as written, or empty: a name like one of a basin's own
 // files or given to two outputs, and with more than one basin a name that is absolute or leaves
