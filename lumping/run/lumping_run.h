@@ -116,6 +116,7 @@ class LumpingRun {
   FileName reference_name_;
   std::string basin_line_;  // the reference file's first header line, for the further outputs
   std::int64_t reference_last_line_ = 0;  // the line of the reference file's last record
+  bool ended_unread_ = false;  // the daily file just read ended at a line that does not read
   // What the parameter files told besides the areas: an area written without its decimal point,
   // a slip in line 2's layout, an area of 0 for a sub-basin with a daily file, a sub-basin with
   // an area and no daily file (left out).

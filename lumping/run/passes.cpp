@@ -415,6 +415,7 @@ Stop LumpingRun::lump_daily_file(std::int32_t subbasin, const FileName& name,
   row.records = line_number - 3;
   if (runoff_records > 0) row.mean_runoff = runoff_sum / static_cast<double>(runoff_records);
   row.last_seq = seqnum_;
+  ended_unread_ = status == io::BadRecord;
   if (seqnum_ != end_seq_) {
     return end_mismatch(name.view(), line_number, seqnum_, end_seq_,
                         status == io::BadRecord ? diagnostics::unreadable_field(line) : "",
@@ -478,7 +479,7 @@ void LumpingRun::blame_the_odd_file(Stop& found, std::int32_t subbasin, const Su
   const bool start = found.text == StopStartDateMismatch;
   if (!start && found.text != StopEndDateMismatch) return;
   // An unreadable line ends a series early: that is the file's own fault.
-  if (!start && found.detail.find(" is unreadable") != std::string::npos) return;
+  if (!start && ended_unread_) return;
   const std::int32_t its_day = start ? row.first_seq : row.last_seq;
   std::vector<std::string> others;
   for (std::int32_t later = subbasin + 1; later <= MaxSubbasins; ++later) {
